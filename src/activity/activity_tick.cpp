@@ -1,0 +1,14 @@
+#include "activity/activity.h"
+
+#include "host/host.h"
+
+namespace tarvesk {
+
+TARVESK_CDECL int32_t ActivityTick(float value) {
+  const int32_t result = host::CallTickRoutine(value);
+  return result;
+}
+
+void ComposeWorldActivity(int32_t) {}
+
+}  // namespace tarvesk

@@ -1,0 +1,71 @@
+#include "attach/attach.h"
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "activity/activity.h"
+#include "attach/location_hooks.h"
+#include "detours.h"
+#include "host/hook_table.h"
+#include "host/host_addresses.h"
+#include "presence/presence.h"
+
+namespace tarvesk {
+namespace {
+
+const char kUnsupportedHostText[] =
+    "This .exe is not supported.\nPlease use v1.4 English nfsc.exe (6,88 MB (7.217.152 bytes)).";
+const char kUnsupportedHostCaption[] = "Tarvesk";
+
+bool IsSupportedHost() {
+  const auto* image = reinterpret_cast<const uint8_t*>(GetModuleHandleA(nullptr));
+  const uint32_t peHeader = *reinterpret_cast<const uint32_t*>(image + 0x3C);
+  const uint32_t entryPoint = *reinterpret_cast<const uint32_t*>(image + peHeader + 0x28);
+  return entryPoint == host_address::kSupportedEntryPoint;
+}
+
+// One transaction per hook, so a routine the kit cannot take leaves the others unaffected.
+void InstallHook(HostHookEntry entry, void* handler) {
+  DetourTransactionBegin();
+  DetourUpdateThread(GetCurrentThread());
+  DetourAttach(&HostHookTable[entry], handler);
+  DetourTransactionCommit();
+}
+
+// Discord_Initialize starts a thread and may write the registry, which must never happen
+// under the loader lock; hence this short-lived thread.
+DWORD WINAPI DiscordWorker(LPVOID) {
+  StartDiscordSession();
+  return 1;
+}
+
+template <typename Handler>
+void* HandlerAddress(Handler handler) {
+  return reinterpret_cast<void*>(handler);
+}
+
+}  // namespace
+
+bool AttachToHost(void* module, unsigned long reason, void*) {
+  if (reason != DLL_PROCESS_ATTACH) return true;
+
+  if (!IsSupportedHost()) {
+    MessageBoxA(nullptr, kUnsupportedHostText, kUnsupportedHostCaption, MB_ICONERROR | MB_OK);
+    return false;
+  }
+
+  InstallHook(kTickEntry, HandlerAddress(&ActivityTick));
+  InstallHook(kLocationNameEntry, HandlerAddress(&LocationNameHook));
+  InstallHook(kHoldSetEntry, HandlerAddress(&HoldSetHook));
+  InstallHook(kHoldClearEntry, HandlerAddress(&HoldClearHook));
+
+  CreateThread(nullptr, 0, DiscordWorker, module, 0, nullptr);
+  return true;
+}
+
+}  // namespace tarvesk
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {
+  return tarvesk::AttachToHost(module, reason, reserved) ? TRUE : FALSE;
+}

@@ -1,0 +1,34 @@
+#include "attach/location_hooks.h"
+
+#include "host/host.h"
+#include "readouts/text_rules.h"
+
+namespace tarvesk {
+
+TextBuffer LocationName = {};
+int32_t HoldFlag = 0;
+
+TARVESK_THISCALL const char* LocationNameHook(void* object) {
+  const char* name = host::CallLocationNameRoutine(object);
+  // The game is trusted to hand over a name; a null one keeps the last name rather than
+  // faulting inside the game's thread.
+  if (name != nullptr) {
+    CopyText(LocationName, name);
+    if (LocationName[0] != '\0') TitleCaseName(LocationName);
+  }
+  return name;
+}
+
+TARVESK_THISCALL int32_t HoldSetHook(void* object, int32_t argument) {
+  const int32_t result = host::CallHoldSetRoutine(object, argument);
+  HoldFlag = 1;
+  return result;
+}
+
+TARVESK_THISCALL int32_t HoldClearHook(void* object, int32_t argument) {
+  const int32_t result = host::CallHoldClearRoutine(object, argument);
+  HoldFlag = 0;
+  return result;
+}
+
+}  // namespace tarvesk

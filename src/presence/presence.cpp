@@ -1,0 +1,109 @@
+#include "presence/presence.h"
+
+#include <cstring>
+#include <ctime>
+#include <mutex>
+
+#ifndef TARVESK_DISCORD_APP_ID
+#error "TARVESK_DISCORD_APP_ID must be set by the build"
+#endif
+
+namespace tarvesk {
+
+const char kDiscordApplicationId[] = TARVESK_DISCORD_APP_ID;
+
+namespace {
+
+// The worker thread's start-up and the game thread's publishes must never overlap, so that
+// no update reaches the library while Discord_Initialize runs. A plain mutex is enough: the
+// worker holds it only for the start-up, once.
+std::mutex presenceLock;
+PresenceCache cache;
+
+const char* DiscordRichPresence::*const kSlotFields[kPresenceSlots] = {
+    &DiscordRichPresence::state,          &DiscordRichPresence::details,
+    &DiscordRichPresence::largeImageKey,  &DiscordRichPresence::largeImageText,
+    &DiscordRichPresence::smallImageKey,  &DiscordRichPresence::smallImageText,
+};
+
+// Texts are compared in the form they would be stored in: cut to 127 bytes.
+bool SameAsSlot(const char* text, const TextBuffer& slot) {
+  return std::strncmp(text, slot, kTextSize - 1) == 0;
+}
+
+void SetPresenceLocked(const char* const (&texts)[kPresenceSlots], int64_t startTime) {
+  for (int slot = 0; slot < kPresenceSlots; ++slot) {
+    if (cache.record.*kSlotFields[slot] != nullptr) {
+      std::memcpy(cache.lastSent[slot], cache.current[slot], kTextSize);
+    }
+  }
+
+  bool changed = false;
+  for (int slot = 0; slot < kPresenceSlots && !changed; ++slot) {
+    if (texts[slot] != nullptr && !SameAsSlot(texts[slot], cache.lastSent[slot])) changed = true;
+  }
+
+  if (changed) {
+    for (int slot = 0; slot < kPresenceSlots; ++slot) {
+      if (texts[slot] != nullptr) CopyText(cache.current[slot], texts[slot]);
+    }
+    Discord_UpdatePresence(&cache.record);
+  }
+
+  if (startTime != 0) {
+    cache.record.startTimestamp = startTime;
+    Discord_UpdatePresence(&cache.record);
+  }
+}
+
+int64_t CalendarTime() {
+#ifdef _WIN32
+  return _time64(nullptr);
+#else
+  return static_cast<int64_t>(std::time(nullptr));
+#endif
+}
+
+}  // namespace
+
+void SetPresence(const char* state, const char* details, const char* largeImageKey,
+                 const char* largeImageText, const char* smallImageKey,
+                 const char* smallImageText, int64_t startTime) {
+  const char* const texts[kPresenceSlots] = {state,         details,       largeImageKey,
+                                             largeImageText, smallImageKey, smallImageText};
+  std::lock_guard<std::mutex> hold(presenceLock);
+  SetPresenceLocked(texts, startTime);
+}
+
+void StartDiscordSession() {
+  std::lock_guard<std::mutex> hold(presenceLock);
+  Discord_Initialize(kDiscordApplicationId, nullptr, 1, nullptr);
+
+  DiscordRichPresence& record = cache.record;
+  for (int slot = 0; slot < kPresenceSlots; ++slot) {
+    record.*kSlotFields[slot] = cache.current[slot];
+  }
+  record.startTimestamp = 0;
+  record.endTimestamp = 0;
+  record.partyId = nullptr;
+  record.partySize = 0;
+  record.partyMax = 0;
+  record.matchSecret = nullptr;
+  record.joinSecret = nullptr;
+  record.spectateSecret = nullptr;
+  record.instance = 0;
+
+  const int64_t bootTime = CalendarTime();
+  const char* const boot[kPresenceSlots] = {nullptr, "Booting up...", "game_logo",
+                                            "Need for Speed: Carbon", nullptr, nullptr};
+  SetPresenceLocked(boot, bootTime);
+}
+
+const PresenceCache& CurrentPresenceCache() { return cache; }
+
+void ResetPresenceCache() {
+  std::lock_guard<std::mutex> hold(presenceLock);
+  std::memset(&cache, 0, sizeof cache);
+}
+
+}  // namespace tarvesk

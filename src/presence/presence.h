@@ -1,0 +1,43 @@
+// The only path to Discord: the presence cache, its change detection and the boot presence.
+#pragma once
+
+#include <cstdint>
+
+#include "discord_rpc.h"
+#include "presence/text_buffer.h"
+
+namespace tarvesk {
+
+enum PresenceSlot : int {
+  kStateSlot,
+  kDetailsSlot,
+  kLargeImageKeySlot,
+  kLargeImageTextSlot,
+  kSmallImageKeySlot,
+  kSmallImageTextSlot,
+  kPresenceSlots,
+};
+
+struct PresenceCache {
+  DiscordRichPresence record;
+  TextBuffer current[kPresenceSlots];
+  TextBuffer lastSent[kPresenceSlots];
+};
+
+// Publishes the texts that are given (null leaves a slot alone, "" clears it) when any of them
+// differs from what was last sent; a non-zero startTime is stored and sent on its own.
+void SetPresence(const char* state, const char* details, const char* largeImageKey,
+                 const char* largeImageText, const char* smallImageKey,
+                 const char* smallImageText, int64_t startTime);
+
+// Runs once on the worker thread: connects, binds the record, posts the boot presence.
+void StartDiscordSession();
+
+// The application identifier baked in at build time.
+extern const char kDiscordApplicationId[];
+
+// For tests and tools that inspect or restart the module-level cache.
+const PresenceCache& CurrentPresenceCache();
+void ResetPresenceCache();
+
+}  // namespace tarvesk
