@@ -9,6 +9,5 @@ TARVESK_CDECL int32_t ActivityTick(float value) {
   return result;
 }
 
-void ComposeWorldActivity(int32_t) {}
 
 }  // namespace tarvesk

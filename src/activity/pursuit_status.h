@@ -1,0 +1,18 @@
+// Police chases: the escape clock in the cooldown, else bounty, heat and cost to the state.
+#pragma once
+
+#include <cstdint>
+
+#include "presence/text_buffer.h"
+
+namespace tarvesk {
+
+// Composes a chase that is on into the two cleared buffers; gives the details text, which is
+// either detailsBuffer or the fixed "Cooldown".
+const char* ComposePursuitTexts(TextBuffer& stateBuffer, TextBuffer& detailsBuffer);
+// Race type 13: publishes state and details only.
+void RacePursuitStatus();
+// The world's driving branch, once the game reports a pursuit.
+void WorldPursuitStatus(int32_t raceType);
+
+}  // namespace tarvesk

@@ -1,0 +1,27 @@
+// Track name (as the game writes it, in capitals) -> map image key, one table per family of
+// race types, since one name stands for different maps in different kinds of race.
+#pragma once
+
+#include <cstddef>
+
+#include "tables/lookup_table.h"
+
+namespace tarvesk {
+
+template <std::size_t N>
+struct TrackImageTable {
+  TextTable<N> table;
+  bool Contains(const char* trackName) const { return table.Contains(trackName); }
+  const char* ImageKey(const char* trackName) const { return table.Value(trackName); }
+};
+
+extern const TrackImageTable<24> CircuitTrackKeys;
+extern const TrackImageTable<29> SprintTrackKeys;
+extern const TrackImageTable<22> DriftTrackKeys;
+extern const TrackImageTable<10> CheckpointTrackKeys;
+extern const TrackImageTable<10> SpeedtrapTrackKeys;
+extern const TrackImageTable<10> CanyonTrackKeys;
+extern const TrackImageTable<5> TagTrackKeys;
+extern const TrackImageTable<5> KnockoutTrackKeys;
+
+}  // namespace tarvesk
