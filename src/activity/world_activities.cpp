@@ -1,7 +1,115 @@
+#include <cstring>
+
 #include "activity/activity.h"
+#include "activity/pursuit_status.h"
+#include "activity/vehicle_identity.h"
+#include "attach/location_hooks.h"
+#include "host/host.h"
+#include "presence/presence.h"
+#include "presence/text_buffer.h"
+#include "readouts/text_rules.h"
+#include "tables/image_keys.h"
 
 namespace tarvesk {
+namespace {
 
-void ComposeWorldActivity(int32_t) {}
+// The game's bound for its player-name routine, whatever our buffer holds.
+constexpr int32_t kPlayerNameLimit = 32;
+// While the game reports this default name, the front end shows nothing.
+constexpr char kPlaceholderPlayerName[] = "Player";
+
+constexpr char kGameTitle[] = "Need for Speed: Carbon";
+
+// Career and game completion come as fractions, scaled here; the challenge series figure is a
+// percentage already. The product is taken in single precision on purpose: that is what
+// decides the floor (0.57 shows 57, where the product kept in double would floor to 56).
+enum class Completion { kFraction, kPercentage };
+
+void CompletionText(TextBuffer& text, const char* label, float completion, Completion kind) {
+  const float percent = kind == Completion::kFraction ? completion * 100.0f : completion;
+  PrintText(text, "%s: %.0f%%", label, FlooredValue(percent));
+}
+
+// The front end: one publish with all six texts, which also clears the car the world showed.
+void PublishMenuActivity(const TextBuffer& playerName) {
+  if (std::strcmp(playerName, kPlaceholderPlayerName) == 0) return;
+
+  int32_t cash = 0;
+  host::GetCash(&cash);
+  TextBuffer cashText = {};
+  GroupThousands(cashText, cash, GroupVariant::kCash);
+
+  const uint32_t frontEnd = host::FrontEndObject();
+  if (frontEnd == 0) return;
+  const int32_t worldMode = host::GetWorldMode(frontEnd);
+
+  // One variable receives every completion; a routine that writes nothing leaves what the
+  // previous one wrote.
+  float completion = 0.0f;
+  switch (worldMode) {
+    case 1:
+    case 2:
+    case 3:
+    case 9: {
+      host::GetCareerCompletion(&completion);
+      TextBuffer career = {};
+      CompletionText(career, "Career Completion", completion, Completion::kFraction);
+      SetPresence(cashText, career, kWorldSafehouseKey, "Safehouse", "", "", 0);
+      return;
+    }
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+      SetPresence(cashText, "", kWorldCarLotKey, "Car Lot", "", "", 0);
+      return;
+    case 8: {
+      TextBuffer challengeSeries = {};
+      TextBuffer game = {};
+      host::GetChallengeSeriesCompletion(&completion);
+      CompletionText(challengeSeries, "Challenge Series Completion", completion,
+                     Completion::kPercentage);
+      host::GetGameCompletion(&completion);
+      CompletionText(game, "Game Completion", completion, Completion::kFraction);
+      SetPresence(challengeSeries, game, kGameLogoKey, "Main Menu", "", "", 0);
+      return;
+    }
+    case 10:
+      SetPresence("", "Choosing a starter car...", kGameLogoKey, kGameTitle, "", "", 0);
+      return;
+    default:
+      SetPresence("", "", kGameLogoKey, kGameTitle, "", "", 0);
+      return;
+  }
+}
+
+}  // namespace
+
+void ComposeWorldActivity(int32_t raceType) {
+  TextBuffer playerName = {};
+  host::GetPlayerName(playerName, kPlayerNameLimit);
+
+  if (!host::InWorld()) {
+    PublishMenuActivity(playerName);
+    return;
+  }
+
+  TextBuffer carImageKey = {};
+  const char* carName = WorldCarName();
+  CarImageKey(carName, carImageKey);
+  const char* carText = CarDisplayName(carName);
+
+  int32_t pursuitPresent = 0;
+  host::GetPursuitPresent(&pursuitPresent, -1);
+  if (pursuitPresent != 0) {
+    WorldPursuitStatus(raceType);
+  } else if (HoldFlag == 0) {
+    SetPresence(LocationName, "Currently Exploring", kWorldFreeRoamKey, "Free Roam", nullptr,
+                nullptr, 0);
+  }
+  // Under a hold the texts already shown stay (often a race's last presence); the car is
+  // still kept current.
+  PublishCarImage(carImageKey, carText);
+}
 
 }  // namespace tarvesk

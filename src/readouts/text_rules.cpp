@@ -1,7 +1,92 @@
 #include "readouts/text_rules.h"
 
+#include <cmath>
+
 namespace tarvesk {
 
-void TitleCaseName(char*) {}
+double RoundedValue(float value) { return std::round(static_cast<double>(value)); }
+
+double FlooredValue(float value) { return std::floor(static_cast<double>(value)); }
+
+int32_t ToInt32(double value) {
+  // A cast of NaN or of a value beyond the range is undefined in C++; the game's numbers can be
+  // either, and the display wants the one integer "indefinite" value x86 gives for them.
+  if (!(value >= -2147483648.0 && value < 2147483648.0)) return INT32_MIN;
+  return static_cast<int32_t>(value);
+}
+
+void GroupThousands(TextBuffer& text, int32_t value, GroupVariant variant) {
+  const char* prefix = variant == GroupVariant::kCash ? "Cash: " : "";
+  const char* suffix = variant == GroupVariant::kPoints ? " pts" : "";
+  // Every negative value takes the first form, so the divisions below never see one.
+  if (value < 1000) {
+    PrintText(text, "%s%d%s", prefix, value, suffix);
+  } else if (value < 1000000) {
+    PrintText(text, "%s%d,%03d%s", prefix, value / 1000, value % 1000, suffix);
+  } else if (value < 1000000000) {
+    PrintText(text, "%s%d,%03d,%03d%s", prefix, value / 1000000,
+                  value / 1000 % 1000, value % 1000, suffix);
+  } else {
+    PrintText(text, "%s%d,%03d,%03d,%03d%s", prefix, value / 1000000000,
+                  value / 1000000 % 1000, value / 1000 % 1000, value % 1000, suffix);
+  }
+}
+
+namespace {
+
+// Only 11, 12 and 13 themselves count as teens (111 reads "111st"), and a negative number's
+// remainder is never 1, 2 or 3, so it always takes "th".
+const char* OrdinalSuffix(int32_t number) {
+  const int32_t lastDigit = number % 10;
+  if (lastDigit == 1 && number != 11) return "st";
+  if (lastDigit == 2 && number != 12) return "nd";
+  if (lastDigit == 3 && number != 13) return "rd";
+  return "th";
+}
+
+}  // namespace
+
+void PlaceOrdinal(TextBuffer& text, int32_t place) {
+  PrintText(text, "%d%s Place", place, OrdinalSuffix(place));
+}
+
+void LapOrdinal(TextBuffer& text, int32_t lap, int32_t totalLaps) {
+  if (lap == totalLaps) {
+    PrintText(text, "Final Lap");
+    return;
+  }
+  PrintText(text, "%d%s Lap", lap, OrdinalSuffix(lap));
+}
+
+void FormatRaceClock(TextBuffer& text, float seconds) {
+  // The minute and hour divisions are single precision, each result stored as a float, so the
+  // clock turns over exactly where the game's own arithmetic does.
+  const float minutesExact = seconds / 60.0f;
+  const float hoursExact = minutesExact / 60.0f;
+  const int32_t minutes = ToInt32(minutesExact);
+  const int32_t hours = ToInt32(hoursExact);
+  const double wholeSeconds = std::floor(static_cast<double>(seconds));
+  const int32_t secondsOfMinute = ToInt32(wholeSeconds) % 60;
+  // Truncated, never rounded: a float just below .15 shows .14.
+  const int32_t hundredths = ToInt32((static_cast<double>(seconds) - wholeSeconds) * 100.0);
+  if (hours != 0) {
+    PrintText(text, "%d:%02d:%02d.%02d", hours, minutes % 60, secondsOfMinute,
+                  hundredths);
+  } else if (minutes != 0) {
+    PrintText(text, "%d:%02d.%02d", minutes, secondsOfMinute, hundredths);
+  } else {
+    PrintText(text, "%d.%02d", secondsOfMinute, hundredths);
+  }
+}
+
+void TitleCaseName(char* text) {
+  if (text[0] == '\0') return;
+  // Position 1 is lowered whatever precedes it; later capitals only inside a word. Only the
+  // space separates words, so letters after apostrophes and hyphens are lowered too.
+  for (int i = 1; text[i] != '\0'; ++i) {
+    const char c = text[i];
+    if (c >= 'A' && c <= 'Z' && (i == 1 || text[i - 1] != ' ')) text[i] = static_cast<char>(c + 32);
+  }
+}
 
 }  // namespace tarvesk

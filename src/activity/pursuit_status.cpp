@@ -1,0 +1,93 @@
+#include "activity/pursuit_status.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "host/host.h"
+#include "presence/presence.h"
+#include "readouts/readouts.h"
+#include "readouts/text_rules.h"
+#include "tables/image_keys.h"
+
+namespace tarvesk {
+namespace {
+
+// The escape clock only moves away from its reference while the cooldown runs; below this
+// the two are taken as equal (float noise).
+constexpr float kCooldownThreshold = 0.001f;
+
+constexpr char kPursuitText[] = "Pursuit";
+constexpr char kCooldownText[] = "Cooldown";
+constexpr char kBustedText[] = "Busted!";
+constexpr char kEscapedText[] = "Pursuit Escaped!";
+
+bool Busted() {
+  int32_t busted = 0;
+  host::GetBustedFlag(&busted);
+  return busted != 0;
+}
+
+}  // namespace
+
+const char* ComposePursuitTexts(TextBuffer& stateBuffer, TextBuffer& detailsBuffer) {
+  float escapeTimer = 0.0f;
+  host::GetEscapeTimer(&escapeTimer);
+  float escapeTimerReference = 0.0f;
+  host::GetEscapeTimerReference(&escapeTimerReference);
+
+  // Kept in single precision, as the game's clocks are. A difference that is not a number
+  // fails the test and shows the bounty.
+  const float difference = std::fabs(escapeTimerReference - escapeTimer);
+  if (difference > kCooldownThreshold) {
+    TextBuffer clockText = {};
+    FormatRaceClock(clockText, escapeTimer);
+    PrintText(stateBuffer, "Time to escape: %s", clockText);
+    return kCooldownText;
+  }
+
+  TextBuffer bountyText = {};
+  BountyReadout(bountyText);
+  float heatLevel = 0.0f;
+  host::GetHeatLevel(&heatLevel, 0);
+  PrintText(detailsBuffer, "Bounty: %s (Heat %.0f)", bountyText, FlooredValue(heatLevel));
+
+  TextBuffer costText = {};
+  CostToStateReadout(costText);
+  TextBuffer copsText = {};
+  CopsDisabledReadout(copsText);
+  PrintText(stateBuffer, "Cost to State: %s (Cops Disabled: %s)", costText, copsText);
+  return detailsBuffer;
+}
+
+void RacePursuitStatus() {
+  // The race's large image and the car are published by the race itself.
+  if (Busted()) {
+    SetPresence("", kBustedText, nullptr, nullptr, nullptr, nullptr, 0);
+    return;
+  }
+  TextBuffer stateText = {};
+  TextBuffer detailsText = {};
+  const char* const details = ComposePursuitTexts(stateText, detailsText);
+  SetPresence(stateText, details, nullptr, nullptr, nullptr, nullptr, 0);
+}
+
+void WorldPursuitStatus(int32_t raceType) {
+  // Race type 0 is the game's "Pursuit End": the player got away.
+  if (raceType == 0) {
+    SetPresence("", kEscapedText, kWorldPursuitKey, kPursuitText, nullptr, nullptr, 0);
+    return;
+  }
+  if (Busted()) {
+    SetPresence("", kBustedText, kWorldPursuitKey, kPursuitText, nullptr, nullptr, 0);
+    return;
+  }
+  TextBuffer stateText = {};
+  TextBuffer detailsText = {};
+  const char* const details = ComposePursuitTexts(stateText, detailsText);
+  // Apart from the texts: the clock changes almost every tick, the image almost never, so
+  // this second publish nearly always finds nothing to send.
+  SetPresence(stateText, details, nullptr, nullptr, nullptr, nullptr, 0);
+  SetPresence(nullptr, nullptr, kWorldPursuitKey, kPursuitText, nullptr, nullptr, 0);
+}
+
+}  // namespace tarvesk

@@ -1,0 +1,35 @@
+// The race path of the tick: what the game says about the current event, and the texts a race
+// shows for its type, its track and its car.
+#pragma once
+
+#include <cstdint>
+
+#include "presence/text_buffer.h"
+
+namespace tarvesk {
+
+// Fetched anew at the start of every tick.
+struct RaceContext {
+  // Opaque to us: only handed back to the game, compared and used in the car's model key.
+  uint32_t RaceHandle;
+  // The raw track name, in capitals as the game writes it, until the race path rewrites it
+  // for display.
+  TextBuffer EventName;
+  int32_t RaceType;
+};
+
+// The race path's work texts for one tick.
+struct RaceTexts {
+  TextBuffer StateText;
+  TextBuffer DetailsText;
+  TextBuffer CarImageKeyText;
+  // Refers to a fixed key or a table value, never to a buffer.
+  const char* RaceImageKey;
+};
+
+// Continues a tick that passed the race gate, with the place already in StateText:
+// composes the race type's texts, runs the car step and publishes. playerRaceStatus is the
+// value the tick read from the game's status global (the object's address or 0).
+void ComposeRaceActivity(RaceContext& context, RaceTexts& texts, uint32_t playerRaceStatus);
+
+}  // namespace tarvesk

@@ -1,0 +1,84 @@
+#include "activity/vehicle_identity.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "host/host.h"
+#include "presence/presence.h"
+#include "tables/car_tables.h"
+#include "tables/image_keys.h"
+
+namespace tarvesk {
+namespace {
+
+// The event with this handle always shows this car, whatever the game's car globals hold.
+constexpr uint32_t kFixedCarRaceHandle = 0x99C27E3Bu;
+constexpr char kFixedCarName[] = "BMW M3 GTR";
+
+// The game's Latin-1 spellings (0xE9 is é); the world shows them in plain ASCII.
+constexpr char kMurcielagoLatin1[] = "Lamborghini Murci\xE9lago";
+constexpr char kMurcielagoLp640Latin1[] = "Lamborghini Murci\xE9lago LP640";
+constexpr char kMurcielagoAscii[] = "Lamborghini Murcielago";
+constexpr char kMurcielagoLp640Ascii[] = "Lamborghini Murcielago LP640";
+
+// A pointer global holding 0 gives no name address; such a car has no name.
+const char* NameOrEmpty(const char* name) { return name != nullptr ? name : ""; }
+
+// |x - handle| in the game's 32-bit arithmetic: the difference wraps, and the one value
+// without a positive counterpart (INT32_MIN) stays itself, matching no model.
+int32_t ModelKey(int32_t x, uint32_t raceHandle) {
+  uint32_t difference = static_cast<uint32_t>(x) - raceHandle;
+  if ((difference & 0x80000000u) != 0) difference = 0u - difference;
+  return static_cast<int32_t>(difference);
+}
+
+}  // namespace
+
+const char* WorldCarName() { return NameOrEmpty(host::WorldCarName()); }
+
+const char* RaceCarName(uint32_t raceHandle) {
+  int32_t isWorldCar = 0;
+  host::GetRaceCarIsWorldCar(&isWorldCar, raceHandle);
+  if (isWorldCar != 0) {
+    return raceHandle == kFixedCarRaceHandle ? kFixedCarName : WorldCarName();
+  }
+
+  int32_t isModel = 0;
+  host::GetRaceCarIsModel(&isModel, raceHandle);
+  if (isModel != 0) {
+    int32_t x = 0;
+    host::GetRaceCarModel(&x, raceHandle);
+    const int32_t key = ModelKey(x, raceHandle);
+    return CarModelNames.Contains(key) ? CarModelNames.Value(key) : "";
+  }
+
+  return NameOrEmpty(host::RaceCarName());
+}
+
+bool CarImageKey(const char* carName, TextBuffer& keyBuffer) {
+  if (!CarBrandKeys.Contains(carName)) return false;
+  PrintText(keyBuffer, "%s%s", kCarImageKeyPrefix, CarBrandKeys.Value(carName));
+  return true;
+}
+
+const char* CarDisplayName(const char* carName) {
+  if (std::strcmp(carName, kMurcielagoLatin1) == 0) return kMurcielagoAscii;
+  if (std::strcmp(carName, kMurcielagoLp640Latin1) == 0) return kMurcielagoLp640Ascii;
+  return carName;
+}
+
+// The car is its own publish, so a car that stays the same costs nothing while the race or
+// world texts around it change.
+void PublishCarImage(const char* key, const char* text) {
+  SetPresence(nullptr, nullptr, nullptr, nullptr, key, text, 0);
+}
+
+void RaceVehicleStep(uint32_t raceHandle, TextBuffer& keyBuffer) {
+  const char* const name = RaceCarName(raceHandle);
+  // A car without a make keeps whatever small image was shown before.
+  if (!CarImageKey(name, keyBuffer)) return;
+  // A race shows the name as the game spells it.
+  PublishCarImage(keyBuffer, name);
+}
+
+}  // namespace tarvesk

@@ -1,0 +1,241 @@
+#include "activity/activity.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "attach/location_hooks.h"
+#include "fake_discord.h"
+#include "presence/presence.h"
+#include "sim_host.h"
+
+namespace tarvesk {
+namespace {
+
+constexpr uint32_t kHandle = 0xDEADBEEFu;
+
+class ActivityTickTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sim::ResetHost();
+    fake::ResetDiscord();
+    ResetPresenceCache();
+    HoldFlag = 0;
+    LocationName[0] = '\0';
+    StartDiscordSession();
+    fake::ResetDiscord();
+  }
+
+  // A race the game lets us show: open gate, a status object, no car and no track of note.
+  static void OpenRace(int32_t raceType) {
+    sim::HostState& host = sim::Host();
+    host.raceHandle = kHandle;
+    host.raceType = raceType;
+    host.raceGate = 0;
+    host.eventName = "NOWHERE ROAD";
+    host.playerRaceStatus = 0x00A00000u;
+    host.playerPlace = 3;
+  }
+
+  static bool Called(const char* routine) { return !sim::CallsTo(routine).empty(); }
+};
+
+// Every path hands the float through, calls the game's routine once and before anything
+// else, and returns its result unchanged.
+TEST_F(ActivityTickTest, GameRoutineRunsFirstAndOnceAndItsResultComesBackOnEveryPath) {
+  struct Path {
+    const char* name;
+    std::function<void(sim::HostState&)> setUp;
+  };
+  const Path paths[] = {
+      {"world, race type unwritten", [](sim::HostState&) {}},
+      {"world, race type 0", [](sim::HostState& host) { host.raceType = 0; }},
+      {"race, gate unwritten",
+       [](sim::HostState& host) {
+         OpenRace(1);
+         host.raceGate.reset();
+       }},
+      {"race, gate open", [](sim::HostState&) { OpenRace(1); }},
+      {"race type 13", [](sim::HostState&) { OpenRace(13); }},
+  };
+  const int32_t results[] = {0, -1, 0x7FFFFFFF, std::numeric_limits<int32_t>::min(), 42};
+  int index = 0;
+  for (const Path& path : paths) {
+    SCOPED_TRACE(path.name);
+    sim::ResetHost();
+    path.setUp(sim::Host());
+    sim::Host().tickResult = results[index];
+    const float value = 0.016f * static_cast<float>(index + 1);
+    EXPECT_EQ(ActivityTick(value), results[index]);
+    EXPECT_EQ(sim::Host().lastTickValue, value);
+    const std::vector<std::string> routines = sim::CalledRoutines();
+    ASSERT_FALSE(routines.empty());
+    EXPECT_EQ(routines.front(), "CallTickRoutine");
+    EXPECT_EQ(std::count(routines.begin(), routines.end(), "CallTickRoutine"), 1);
+    ++index;
+  }
+}
+
+TEST_F(ActivityTickTest, ContextIsFetchedInOrderWithTheHandleTheGameWrote) {
+  OpenRace(4);
+  ActivityTick(1.0f);
+  const std::vector<std::string> routines = sim::CalledRoutines();
+  ASSERT_GE(routines.size(), 5u);
+  EXPECT_EQ(routines[1], "GetRaceHandle");
+  EXPECT_EQ(routines[2], "GetEventName");
+  EXPECT_EQ(routines[3], "GetRaceType");
+  EXPECT_EQ(routines[4], "GetRaceGate");
+
+  const auto& calls = sim::Host().calls;
+  EXPECT_EQ(calls[1].args[0], -1);
+  EXPECT_EQ(calls[2].args[0], 128);
+  EXPECT_EQ(calls[2].args[1], kHandle);
+  EXPECT_EQ(calls[3].args[0], kHandle);
+  EXPECT_EQ(calls[4].args[0], kHandle);
+}
+
+TEST_F(ActivityTickTest, UnwrittenHandleIsPassedOnAsZero) {
+  sim::Host().raceType = 4;
+  sim::Host().raceGate = 0;
+  ActivityTick(1.0f);
+  EXPECT_EQ(sim::CallsTo("GetEventName").at(0).args[1], 0);
+  EXPECT_EQ(sim::CallsTo("GetRaceType").at(0).args[0], 0);
+  EXPECT_EQ(sim::CallsTo("GetRaceGate").at(0).args[0], 0);
+}
+
+TEST_F(ActivityTickTest, PositiveRaceTypesTakeTheRacePathAndTheRestTheWorldPath) {
+  const struct {
+    std::optional<int32_t> raceType;
+    bool race;
+  } cases[] = {
+      {std::nullopt, false},
+      {0, false},
+      {-1, false},
+      {std::numeric_limits<int32_t>::min(), false},
+      {1, true},
+      {14, true},
+      {15, true},
+      {std::numeric_limits<int32_t>::max(), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.raceType ? std::to_string(*c.raceType) : "unwritten");
+    sim::ResetHost();
+    OpenRace(0);
+    sim::Host().raceType = c.raceType;
+    ActivityTick(1.0f);
+    EXPECT_EQ(Called("GetRaceGate"), c.race);
+    // The world path always asks whether the player is driving; the race path never does.
+    EXPECT_EQ(Called("InWorld"), !c.race);
+  }
+}
+
+// A negative gate: nothing composed, nothing sent, what was shown stays.
+TEST_F(ActivityTickTest, ClosedGateEndsTheTickWithoutPublishing) {
+  OpenRace(1);
+  ActivityTick(1.0f);
+  ASSERT_EQ(fake::UpdateCount(), 1u);
+  fake::ResetDiscord();
+
+  const std::optional<int32_t> closedGates[] = {std::nullopt, -1, -2,
+                                                std::numeric_limits<int32_t>::min()};
+  for (const auto& gate : closedGates) {
+    SCOPED_TRACE(gate ? std::to_string(*gate) : "unwritten");
+    sim::ResetHost();
+    OpenRace(7);
+    sim::Host().raceGate = gate;
+    sim::Host().eventName = "SOMEWHERE ELSE";
+    ActivityTick(1.0f);
+    EXPECT_EQ(fake::UpdateCount(), 0u);
+    EXPECT_EQ(sim::CalledRoutines().back(), "GetRaceGate");
+  }
+  EXPECT_STREQ(CurrentPresenceCache().current[kStateSlot], "3rd Place");
+  EXPECT_STREQ(CurrentPresenceCache().current[kLargeImageTextSlot], "Nowhere Road");
+}
+
+TEST_F(ActivityTickTest, OpenGateOfAnyNonNegativeValuePublishes) {
+  for (const int32_t gate : {0, 1, std::numeric_limits<int32_t>::max()}) {
+    SCOPED_TRACE(gate);
+    ResetPresenceCache();
+    StartDiscordSession();
+    fake::ResetDiscord();
+    sim::ResetHost();
+    OpenRace(4);
+    sim::Host().raceGate = gate;
+    ActivityTick(1.0f);
+    ASSERT_EQ(fake::UpdateCount(), 1u);
+    EXPECT_EQ(fake::Log().updates[0].state, "3rd Place");
+  }
+}
+
+// The status global holds the object's address; only a positive value counts as an object.
+TEST_F(ActivityTickTest, PlaceTextComesFromThePlayerStatusObjectWhenThereIsOne) {
+  const struct {
+    uint32_t status;
+    int32_t place;
+    const char* state;
+  } cases[] = {
+      {0x00A00000u, 1, "1st Place"},
+      {0x00A00000u, 12, "12th Place"},
+      {0x00A00000u, 0, "0th Place"},
+      {0x00000001u, 22, "22nd Place"},
+      {0x7FFFFFFFu, 3, "3rd Place"},
+      {0, 1, ""},
+      {0x80000000u, 1, ""},
+      {0xFFFFFFFFu, 1, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.state);
+    ResetPresenceCache();
+    StartDiscordSession();
+    fake::ResetDiscord();
+    sim::ResetHost();
+    OpenRace(4);
+    sim::Host().playerRaceStatus = c.status;
+    sim::Host().playerPlace = c.place;
+    ActivityTick(1.0f);
+    ASSERT_EQ(fake::UpdateCount(), 1u);
+    EXPECT_EQ(fake::Log().updates[0].state, c.state);
+    const auto placeReads = sim::CallsTo("PlayerPlace");
+    if (c.state[0] != '\0') {
+      ASSERT_EQ(placeReads.size(), 1u);
+      EXPECT_EQ(placeReads[0].args[0], static_cast<int64_t>(c.status));
+    } else {
+      EXPECT_TRUE(placeReads.empty());
+    }
+  }
+}
+
+// Texts of one tick must not leak into the next: a shorter place replaces a longer one whole.
+TEST_F(ActivityTickTest, WorkTextsStartEmptyOnEveryTick) {
+  OpenRace(4);
+  sim::Host().playerPlace = 111;
+  ActivityTick(1.0f);
+  sim::Host().playerPlace = 2;
+  sim::Host().eventName = "AB";
+  ActivityTick(1.0f);
+  const auto updates = fake::Log().updates;
+  ASSERT_EQ(updates.size(), 2u);
+  EXPECT_EQ(updates[1].state, "2nd Place");
+  EXPECT_EQ(updates[1].largeImageText, "Ab");
+}
+
+TEST_F(ActivityTickTest, SteadyRaceSendsNothingOnLaterTicks) {
+  OpenRace(1);
+  sim::Host().lapCount = 3;
+  sim::Host().worldCarName = "Ford GT";
+  sim::Host().raceCarIsWorldCar = 1;
+  ActivityTick(1.0f);
+  EXPECT_EQ(fake::UpdateCount(), 2u);
+  fake::ResetDiscord();
+  for (int tick = 0; tick < 5; ++tick) ActivityTick(1.0f);
+  EXPECT_EQ(fake::UpdateCount(), 0u);
+}
+
+}  // namespace
+}  // namespace tarvesk

@@ -1,0 +1,263 @@
+#include "activity/vehicle_identity.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "activity/activity.h"
+#include "fake_discord.h"
+#include "presence/presence.h"
+#include "sim_host.h"
+
+namespace tarvesk {
+namespace {
+
+using fake::RecordedPresence;
+
+constexpr char kMurcielago[] = "Lamborghini Murci\xE9lago";
+constexpr char kMurcielagoLp640[] = "Lamborghini Murci\xE9lago LP640";
+constexpr uint32_t kFixedHandle = 0x99C27E3Bu;
+constexpr int32_t kBmwModel = 0x10EA9EF8;
+constexpr int32_t kMurcielagoModel = 0x35B63534;
+
+class VehicleIdentityTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sim::ResetHost();
+    fake::ResetDiscord();
+    ResetPresenceCache();
+    StartDiscordSession();
+    fake::ResetDiscord();
+  }
+  static std::vector<RecordedPresence> Updates() { return fake::Log().updates; }
+};
+
+struct RouteCase {
+  const char* name;
+  uint32_t raceHandle;
+  std::optional<int32_t> isWorldCar, isModel, model;
+  std::optional<std::string> worldCarName, raceCarName;
+  std::string expected;
+  std::vector<std::string> routines;
+};
+
+const std::vector<std::string> kWorldRoute = {"GetRaceCarIsWorldCar", "WorldCarName"};
+const std::vector<std::string> kFixedRoute = {"GetRaceCarIsWorldCar"};
+const std::vector<std::string> kModelRoute = {"GetRaceCarIsWorldCar", "GetRaceCarIsModel",
+                                              "GetRaceCarModel"};
+const std::vector<std::string> kRaceRoute = {"GetRaceCarIsWorldCar", "GetRaceCarIsModel",
+                                             "RaceCarName"};
+
+uint32_t Wrapped(int64_t value) { return static_cast<uint32_t>(value); }
+
+const RouteCase kRouteCases[] = {
+    {"world car", 0x1234, 1, 1, std::nullopt, "Porsche Carrera GT", "Mazda RX-8",
+     "Porsche Carrera GT", kWorldRoute},
+    {"the fixed event ignores the world car", kFixedHandle, 7, std::nullopt, std::nullopt,
+     "Toyota MR2", std::nullopt, "BMW M3 GTR", kFixedRoute},
+    {"the fixed handle without the world car's answer", kFixedHandle, 0, 0, std::nullopt,
+     "Toyota MR2", "Mazda RX-8", "Mazda RX-8", kRaceRoute},
+    {"race car record", 0x1234, std::nullopt, std::nullopt, std::nullopt, "Toyota MR2",
+     "Ford GT", "Ford GT", kRaceRoute},
+    {"model above the handle", 0x1234, 0, 1, static_cast<int32_t>(0x1234 + kBmwModel),
+     std::nullopt, std::nullopt, "BMW M3 GTR", kModelRoute},
+    {"model below the handle gives the same car", 0x1234, 0, 1,
+     static_cast<int32_t>(0x1234 - kBmwModel), std::nullopt, std::nullopt, "BMW M3 GTR",
+     kModelRoute},
+    {"the difference wraps around", 0xF0000000u, 0, 1,
+     static_cast<int32_t>(Wrapped(0xF0000000ll + kMurcielagoModel)), std::nullopt,
+     std::nullopt, kMurcielago, kModelRoute},
+    {"a model of the most negative difference matches nothing", 0x00000001u, 0, 1,
+     static_cast<int32_t>(Wrapped(0x80000001ll)), std::nullopt, "Ford GT", "", kModelRoute},
+    {"unwritten model counts as 0", static_cast<uint32_t>(kBmwModel), 0, 1, std::nullopt,
+     std::nullopt, std::nullopt, "BMW M3 GTR", kModelRoute},
+    {"model unknown", 0x1234, 0, 1, 0x1234 + 5, "Ford GT", "Ford GT", "", kModelRoute},
+    {"world car global holds 0", 0x1234, 1, std::nullopt, std::nullopt, std::nullopt,
+     "Ford GT", "", kWorldRoute},
+    {"race car global holds 0", 0x1234, 0, 0, std::nullopt, "Ford GT", std::nullopt, "",
+     kRaceRoute},
+};
+
+TEST_F(VehicleIdentityTest, RaceCarNameFollowsTheGamesRoutes) {
+  for (const RouteCase& c : kRouteCases) {
+    SCOPED_TRACE(c.name);
+    sim::ResetHost();
+    sim::HostState& host = sim::Host();
+    host.raceCarIsWorldCar = c.isWorldCar;
+    host.raceCarIsModel = c.isModel;
+    host.raceCarModel = c.model;
+    host.worldCarName = c.worldCarName;
+    host.raceCarName = c.raceCarName;
+
+    const char* name = RaceCarName(c.raceHandle);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(std::string(name), c.expected);
+    EXPECT_EQ(sim::CalledRoutines(), c.routines);
+    for (const sim::HostCall& call : host.calls) {
+      if (call.argCount == 1) {
+        EXPECT_EQ(call.args[0], c.raceHandle) << call.routine;
+      }
+    }
+  }
+}
+
+TEST_F(VehicleIdentityTest, WorldCarNameIsTheGamesTextOrEmptyWithoutAnAddress) {
+  sim::Host().worldCarName = "Nissan 350Z";
+  EXPECT_STREQ(WorldCarName(), "Nissan 350Z");
+  sim::Host().worldCarName.reset();
+  ASSERT_NE(WorldCarName(), nullptr);
+  EXPECT_STREQ(WorldCarName(), "");
+}
+
+TEST_F(VehicleIdentityTest, ImageKeyIsTheMakeOfAnExactlyMatchingName) {
+  const struct {
+    const char* name;
+    const char* key;  // null: no make
+  } cases[] = {
+      {"BMW M3 GTR", "car_bmw"},
+      {"Shelby GT500", "car_shelby_vintage"},
+      {kMurcielago, "car_lamborghini"},
+      {kMurcielagoLp640, "car_lamborghini"},
+      {"Lamborghini Murcielago", nullptr},
+      {"Lamborghini Murci\xC3\xA9lago", nullptr},
+      {"bmw m3 gtr", nullptr},
+      {"BMW M3 GTR ", nullptr},
+      {"", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextBuffer key = {};
+    std::strcpy(key, "untouched");
+    EXPECT_EQ(CarImageKey(c.name, key), c.key != nullptr);
+    EXPECT_STREQ(key, c.key != nullptr ? c.key : "untouched");
+  }
+}
+
+TEST_F(VehicleIdentityTest, DisplayNameSpellsOnlyTheTwoLatin1NamesInAscii) {
+  const struct {
+    const char* name;
+    const char* shown;
+  } cases[] = {
+      {kMurcielago, "Lamborghini Murcielago"},
+      {kMurcielagoLp640, "Lamborghini Murcielago LP640"},
+      {"Lamborghini Murci\xE9lago LP640 ", "Lamborghini Murci\xE9lago LP640 "},
+      {"Lamborghini Murci\xE9la", "Lamborghini Murci\xE9la"},
+      {"Lamborghini Gallardo", "Lamborghini Gallardo"},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    EXPECT_STREQ(CarDisplayName(c.name), c.shown);
+  }
+}
+
+TEST_F(VehicleIdentityTest, PublishCarImageTouchesOnlyTheSmallImageAndOnlyOnChange) {
+  SetPresence("1st Place", "Circuit (1st Lap)", "race_circuit", "Beachfront", nullptr, nullptr,
+              0);
+  fake::ResetDiscord();
+
+  PublishCarImage("car_ford", "Ford GT");
+  PublishCarImage("car_ford", "Ford GT");
+  PublishCarImage("", "Prototype X");
+  const auto updates = Updates();
+  ASSERT_EQ(updates.size(), 2u);
+  EXPECT_EQ(updates[0].smallImageKey, "car_ford");
+  EXPECT_EQ(updates[0].smallImageText, "Ford GT");
+  EXPECT_EQ(updates[0].state, "1st Place");
+  EXPECT_EQ(updates[0].largeImageText, "Beachfront");
+  EXPECT_EQ(updates[1].smallImageKey, "");
+  EXPECT_EQ(updates[1].smallImageText, "Prototype X");
+}
+
+// A game name that does not fit the slot is cut, and the cut name still counts as unchanged.
+TEST_F(VehicleIdentityTest, OverlongNameIsCutAt127BytesAndSentOnce) {
+  const std::string longName(300, 'N');
+  PublishCarImage("", longName.c_str());
+  PublishCarImage("", longName.c_str());
+  const auto updates = Updates();
+  ASSERT_EQ(updates.size(), 1u);
+  EXPECT_EQ(updates[0].smallImageText, std::string(127, 'N'));
+}
+
+// Through a whole race tick: the key from the make, the game's own spelling as the text.
+TEST_F(VehicleIdentityTest, RaceShowsTheCarAsTheGameSpellsIt) {
+  const struct {
+    const char* name;
+    uint32_t raceHandle;
+    std::function<void(sim::HostState&)> setUp;
+    const char* key;
+    const char* text;
+  } cases[] = {
+      {"world car with a Latin-1 name", 0x1234,
+       [](sim::HostState& h) {
+         h.raceCarIsWorldCar = 1;
+         h.worldCarName = kMurcielago;
+       },
+       "car_lamborghini", kMurcielago},
+      {"model with a Latin-1 name", 0x1234,
+       [](sim::HostState& h) {
+         h.raceCarIsModel = 1;
+         h.raceCarModel = 0x1234 + 0x45DE3784;
+       },
+       "car_lamborghini", kMurcielagoLp640},
+      {"the fixed event", kFixedHandle,
+       [](sim::HostState& h) {
+         h.raceCarIsWorldCar = 1;
+         h.worldCarName = "Pagani Zonda F";
+       },
+       "car_bmw", "BMW M3 GTR"},
+      {"race car record", 0x1234, [](sim::HostState& h) { h.raceCarName = "Cop SUV"; },
+       "car_police", "Cop SUV"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetPresenceCache();
+    StartDiscordSession();
+    fake::ResetDiscord();
+    sim::ResetHost();
+    sim::Host().raceHandle = c.raceHandle;
+    sim::Host().raceType = 4;
+    sim::Host().raceGate = 0;
+    c.setUp(sim::Host());
+    ActivityTick(1.0f);
+    const auto updates = Updates();
+    ASSERT_EQ(updates.size(), 2u);
+    EXPECT_EQ(updates[0].smallImageKey, c.key);
+    EXPECT_EQ(updates[0].smallImageText, c.text);
+    EXPECT_EQ(updates[0].details, "Booting up...");
+  }
+}
+
+// No make, no model, or no name address: the small image keeps what was shown before.
+TEST_F(VehicleIdentityTest, RaceCarWithoutAMakeLeavesTheSmallImageAlone) {
+  PublishCarImage("car_ford", "Ford GT");
+  const std::function<void(sim::HostState&)> cars[] = {
+      [](sim::HostState& h) { h.raceCarName = "Prototype X"; },
+      [](sim::HostState& h) {
+        h.raceCarIsModel = 1;
+        h.raceCarModel = 0x1234 + 99;
+      },
+      [](sim::HostState& h) { h.raceCarIsWorldCar = 1; },
+      [](sim::HostState&) {},
+  };
+  int index = 0;
+  for (const auto& car : cars) {
+    SCOPED_TRACE(index++);
+    sim::ResetHost();
+    sim::Host().raceHandle = 0x1234;
+    sim::Host().raceType = 4;
+    sim::Host().raceGate = 0;
+    car(sim::Host());
+    ActivityTick(1.0f);
+    EXPECT_STREQ(CurrentPresenceCache().current[kSmallImageKeySlot], "car_ford");
+    EXPECT_STREQ(CurrentPresenceCache().current[kSmallImageTextSlot], "Ford GT");
+  }
+}
+
+}  // namespace
+}  // namespace tarvesk
