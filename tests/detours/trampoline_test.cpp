@@ -1,0 +1,213 @@
+// The trampoline builder on byte strings: which instructions it copies, how it relocates the
+// relative ones, and what it refuses. Running the result is the Wine test's job.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <vector>
+
+#include "trampoline.h"
+
+namespace tarvesk::detours {
+namespace {
+
+constexpr uint32_t kSource = 0x00617C00;
+constexpr uint32_t kTrampoline = 0x10030040;
+
+int32_t Rel32At(const Trampoline& t, size_t offset) {
+  int32_t value;
+  std::memcpy(&value, t.code + offset, sizeof value);
+  return value;
+}
+
+// The absolute target of the rel32 that ends at `end` in the trampoline.
+uint32_t TargetOfRel32EndingAt(const Trampoline& t, size_t end) {
+  return kTrampoline + static_cast<uint32_t>(end) + static_cast<uint32_t>(Rel32At(t, end - 4));
+}
+
+TrampolineStatus Build(std::vector<uint8_t> source, Trampoline* t) {
+  source.resize(source.size() + 20, 0xCC);
+  return BuildTrampoline(source.data(), source.size(), kSource, kTrampoline, t);
+}
+
+std::vector<uint8_t> Code(const Trampoline& t, size_t from, size_t to) {
+  return std::vector<uint8_t>(t.code + from, t.code + to);
+}
+
+// Every trampoline ends in a jmp back to the first instruction it did not copy.
+void ExpectJumpBack(const Trampoline& t) {
+  ASSERT_GE(t.size, 5);
+  EXPECT_EQ(t.code[t.size - 5], 0xE9);
+  EXPECT_EQ(TargetOfRel32EndingAt(t, t.size), kSource + t.source_length);
+}
+
+TEST(Trampoline, CopiesWholeInstructionsUntilFiveBytes) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> source;
+    uint8_t copied;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {"push ebp; mov ebp, esp; sub esp, 10h", {0x55, 0x8B, 0xEC, 0x83, 0xEC, 0x10}, 6},
+           {"push -1; push imm32 (SEH frame)", {0x6A, 0xFF, 0x68, 0x78, 0x56, 0x34, 0x12}, 7},
+           {"push esi; mov esi, ecx; mov eax, [esi+8]", {0x56, 0x8B, 0xF1, 0x8B, 0x46, 0x08}, 6},
+           {"mov eax, fs:[0] covers 5 alone", {0x64, 0xA1, 0, 0, 0, 0, 0x50}, 6},
+           {"five one-byte pushes", {0x50, 0x51, 0x52, 0x53, 0x56, 0x57}, 5},
+           {"ret imm16 ending at 5 bytes", {0x33, 0xC0, 0xC2, 0x04, 0x00}, 5},
+           {"jmp [import] ending past 5 bytes", {0xFF, 0x25, 0x00, 0x10, 0x9B, 0x00}, 6},
+       }) {
+    Trampoline t;
+    ASSERT_EQ(Build(c.source, &t), TrampolineStatus::kOk) << c.what;
+    EXPECT_EQ(t.source_length, c.copied) << c.what;
+    EXPECT_EQ(Code(t, 0, c.copied),
+              std::vector<uint8_t>(c.source.begin(), c.source.begin() + c.copied))
+        << c.what;
+    EXPECT_EQ(t.size, c.copied + 5) << c.what;
+    ExpectJumpBack(t);
+  }
+}
+
+TEST(Trampoline, WidensShortJccAtTheStart) {
+  // jz +10h; push ebp; mov ebp, esp
+  Trampoline t;
+  ASSERT_EQ(Build({0x74, 0x10, 0x55, 0x8B, 0xEC}, &t), TrampolineStatus::kOk);
+  EXPECT_EQ(t.source_length, 5);
+  EXPECT_EQ(Code(t, 0, 2), (std::vector<uint8_t>{0x0F, 0x84}));
+  EXPECT_EQ(TargetOfRel32EndingAt(t, 6), kSource + 2 + 0x10);
+  EXPECT_EQ(Code(t, 6, 9), (std::vector<uint8_t>{0x55, 0x8B, 0xEC}));
+  EXPECT_EQ(t.size, 9 + 5);
+  ExpectJumpBack(t);
+}
+
+TEST(Trampoline, WidensShortJmpBackwards) {
+  // jmp -7 (a hot-patch jump into the padding before the routine); push ebp; mov ebp, esp
+  Trampoline t;
+  ASSERT_EQ(Build({0xEB, 0xF9, 0x55, 0x8B, 0xEC}, &t), TrampolineStatus::kOk);
+  EXPECT_EQ(t.code[0], 0xE9);
+  EXPECT_EQ(TargetOfRel32EndingAt(t, 5), kSource + 2 - 7);
+  EXPECT_EQ(Code(t, 5, 8), (std::vector<uint8_t>{0x55, 0x8B, 0xEC}));
+  ExpectJumpBack(t);
+}
+
+TEST(Trampoline, RetargetsRel32Branches) {
+  {
+    // call rel32 first
+    Trampoline t;
+    ASSERT_EQ(Build({0xE8, 0x00, 0x01, 0x00, 0x00}, &t), TrampolineStatus::kOk);
+    EXPECT_EQ(t.code[0], 0xE8);
+    EXPECT_EQ(TargetOfRel32EndingAt(t, 5), kSource + 5 + 0x100);
+    ExpectJumpBack(t);
+  }
+  {
+    // push ebp; mov ebp, esp; call rel32: the first 5 bytes end inside the call
+    Trampoline t;
+    ASSERT_EQ(Build({0x55, 0x8B, 0xEC, 0xE8, 0xF0, 0xFF, 0xFF, 0xFF}, &t), TrampolineStatus::kOk);
+    EXPECT_EQ(t.source_length, 8);
+    EXPECT_EQ(Code(t, 0, 4), (std::vector<uint8_t>{0x55, 0x8B, 0xEC, 0xE8}));
+    EXPECT_EQ(TargetOfRel32EndingAt(t, 8), kSource + 8 - 0x10);
+    ExpectJumpBack(t);
+  }
+  {
+    // jnz rel32, with a branch-hint prefix that must stay in front of it
+    Trampoline t;
+    ASSERT_EQ(Build({0x3E, 0x0F, 0x85, 0x00, 0x02, 0x00, 0x00}, &t), TrampolineStatus::kOk);
+    EXPECT_EQ(Code(t, 0, 3), (std::vector<uint8_t>{0x3E, 0x0F, 0x85}));
+    EXPECT_EQ(TargetOfRel32EndingAt(t, 7), kSource + 7 + 0x200);
+    ExpectJumpBack(t);
+  }
+}
+
+TEST(Trampoline, RelocatedOffsetsWrapAroundTheAddressSpace) {
+  // A trampoline above the routine's target: the offset is negative and wraps modulo 2^32.
+  const uint8_t source[] = {0xE9, 0x00, 0x00, 0x00, 0x00, 0xCC, 0xCC};
+  Trampoline t;
+  ASSERT_EQ(BuildTrampoline(source, sizeof source, 0x00001000, 0xFFFF0000, &t),
+            TrampolineStatus::kOk);
+  int32_t rel;
+  std::memcpy(&rel, t.code + 1, sizeof rel);
+  EXPECT_EQ(0xFFFF0000u + 5u + static_cast<uint32_t>(rel), 0x00001005u);
+}
+
+TEST(Trampoline, BranchesInsideTheCopyFollowTheirTargets) {
+  {
+    // jnz +2 over xor eax, eax to push ebp: all three are copied, and the widened jnz must
+    // land on the copied push, not on the original bytes under the patch.
+    Trampoline t;
+    ASSERT_EQ(Build({0x75, 0x02, 0x31, 0xC0, 0x55, 0x8B, 0xEC}, &t), TrampolineStatus::kOk);
+    EXPECT_EQ(t.source_length, 5);
+    EXPECT_EQ(Code(t, 0, 2), (std::vector<uint8_t>{0x0F, 0x85}));
+    EXPECT_EQ(TargetOfRel32EndingAt(t, 6), kTrampoline + 8);
+    EXPECT_EQ(Code(t, 6, 9), (std::vector<uint8_t>{0x31, 0xC0, 0x55}));
+    ExpectJumpBack(t);
+  }
+  {
+    // jz +0; inc eax; loop -3 (back to inc eax): the loop stays rel8 with the new distance.
+    Trampoline t;
+    ASSERT_EQ(Build({0x74, 0x00, 0x40, 0xE2, 0xFD}, &t), TrampolineStatus::kOk);
+    EXPECT_EQ(TargetOfRel32EndingAt(t, 6), kTrampoline + 6);
+    EXPECT_EQ(Code(t, 6, 9), (std::vector<uint8_t>{0x40, 0xE2, 0xFD}));
+    ExpectJumpBack(t);
+  }
+}
+
+TEST(Trampoline, RefusesWhatItCannotMove) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> source;
+    TrampolineStatus status;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {"ret at once", {0xC3}, TrampolineStatus::kRoutineTooShort},
+           {"xor eax, eax; ret", {0x33, 0xC0, 0xC3}, TrampolineStatus::kRoutineTooShort},
+           {"ret 4 ending at 3 bytes", {0xC2, 0x04, 0x00}, TrampolineStatus::kRoutineTooShort},
+           {"jmp eax", {0xFF, 0xE0}, TrampolineStatus::kRoutineTooShort},
+           {"jmp [eax+4]", {0xFF, 0x60, 0x04}, TrampolineStatus::kRoutineTooShort},
+           {"jmp far [eax] (FF /5)", {0xFF, 0x28}, TrampolineStatus::kRoutineTooShort},
+           {"loop leaving the copy", {0xE2, 0x10, 0x55, 0x8B, 0xEC}, TrampolineStatus::kUnrelocatableBranch},
+           {"loopz leaving the copy", {0x55, 0xE1, 0xF0, 0x8B, 0xEC}, TrampolineStatus::kUnrelocatableBranch},
+           {"loopnz leaving the copy", {0xE0, 0x40, 0x55, 0x8B, 0xEC}, TrampolineStatus::kUnrelocatableBranch},
+           {"jecxz leaving the copy", {0xE3, 0x08, 0x55, 0x8B, 0xEC}, TrampolineStatus::kUnrelocatableBranch},
+           {"16-bit jmp (66 EB)", {0x66, 0xEB, 0x02, 0x55, 0x8B, 0xEC}, TrampolineStatus::kUnrelocatableBranch},
+           {"xbegin", {0xC7, 0xF8, 0x00, 0x01, 0x00, 0x00}, TrampolineStatus::kUnrelocatableBranch},
+           {"jmp into the middle of a copied mov", {0xEB, 0x01, 0xB8, 0x55, 0x8B, 0xEC, 0x00},
+            TrampolineStatus::kBranchIntoInstruction},
+           {"undefined opcode", {0x55, 0x0F, 0x04, 0x8B, 0xEC}, TrampolineStatus::kUndecodable},
+       }) {
+    Trampoline t;
+    EXPECT_EQ(Build(c.source, &t), c.status) << c.what;
+  }
+}
+
+TEST(Trampoline, RefusesARoutineWhoseBytesEnd) {
+  const uint8_t source[] = {0x55, 0x8B, 0xEC, 0x83, 0xEC, 0x10};
+  Trampoline t;
+  EXPECT_EQ(BuildTrampoline(source, 4, kSource, kTrampoline, &t), TrampolineStatus::kUndecodable);
+  EXPECT_EQ(BuildTrampoline(source, 5, kSource, kTrampoline, &t), TrampolineStatus::kUndecodable);
+  EXPECT_EQ(BuildTrampoline(source, 6, kSource, kTrampoline, &t), TrampolineStatus::kOk);
+}
+
+TEST(Trampoline, TheWorstCaseFitsTheTrampoline) {
+  // Short jccs grow the most (2 bytes to 6); with prefixes and a long last instruction the
+  // copy is as large as it gets.
+  const std::vector<uint8_t> source = {0x74, 0x00, 0x75, 0x00, 0x3E, 0x3E, 0x3E, 0x3E, 0x3E, 0x3E,
+                                       0x3E, 0x3E, 0x3E, 0x3E, 0x3E, 0x3E, 0x3E, 0x72, 0x00};
+  Trampoline t;
+  ASSERT_EQ(Build(source, &t), TrampolineStatus::kOk);
+  EXPECT_EQ(t.source_length, source.size());
+  EXPECT_EQ(t.size, 6 + 6 + 13 + 6 + 5);
+  EXPECT_LE(t.size, kMaxTrampolineSize);
+  ExpectJumpBack(t);
+}
+
+TEST(Trampoline, JumpPatch) {
+  uint8_t patch[kJumpPatchSize];
+  BuildJumpPatch(0x617C00, 0x10001230, patch);
+  EXPECT_EQ(patch[0], 0xE9);
+  int32_t rel;
+  std::memcpy(&rel, patch + 1, sizeof rel);
+  EXPECT_EQ(0x617C00u + 5u + static_cast<uint32_t>(rel), 0x10001230u);
+}
+
+}  // namespace
+}  // namespace tarvesk::detours
