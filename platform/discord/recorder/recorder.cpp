@@ -1,0 +1,128 @@
+// A stand-in for discord-rpc.dll that talks to no Discord client: it appends one line per call
+// to the file named by TARVESK_DISCORD_LOG, with every field of what it was given, so a test
+// can compare the whole sequence of presences a game session sends. Each line is written by
+// one WriteFile on an append-only handle, so it lands whole and at once, also when the
+// simulated game writes its own lines into the same file between calls.
+#include <windows.h>
+
+#include "discord_rpc.h"
+#include "log_text.h"
+
+namespace {
+
+using tarvesk::logtext::Line;
+namespace lt = tarvesk::logtext;
+
+SRWLOCK logLock = SRWLOCK_INIT;
+HANDLE logFile = INVALID_HANDLE_VALUE;
+bool logOpened = false;
+
+// Threads are named, not numbered by the system, so logs of different runs compare equal:
+// the game's main thread (the simulated game publishes its id) is "main", the others are
+// "worker", "worker2", ... in the order they first call.
+DWORD otherThreads[16];
+int otherThreadCount = 0;
+
+void OpenLogLocked() {
+  if (logOpened) return;
+  logOpened = true;
+  char path[MAX_PATH];
+  const DWORD length = GetEnvironmentVariableA("TARVESK_DISCORD_LOG", path, sizeof path);
+  if (length == 0 || length >= sizeof path) return;
+  logFile = CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                        OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+void PutThreadLocked(Line& line) {
+  const DWORD self = GetCurrentThreadId();
+  char text[16];
+  const DWORD length = GetEnvironmentVariableA("TARVESK_MAIN_THREAD", text, sizeof text);
+  DWORD mainThread = 0;
+  if (length > 0 && length < sizeof text) {
+    for (const char* c = text; *c >= '0' && *c <= '9'; ++c) mainThread = mainThread * 10 + (*c - '0');
+  }
+  lt::Put(line, " thread=");
+  if (self == mainThread) {
+    lt::Put(line, "main");
+    return;
+  }
+  int index = 0;
+  while (index < otherThreadCount && otherThreads[index] != self) ++index;
+  if (index == otherThreadCount && otherThreadCount < 16) otherThreads[otherThreadCount++] = self;
+  lt::Put(line, "worker");
+  if (index > 0) lt::PutInt(line, index + 1);
+}
+
+void WriteLocked(Line& line) {
+  lt::End(line);
+  if (logFile == INVALID_HANDLE_VALUE) return;
+  DWORD written = 0;
+  WriteFile(logFile, line.text, static_cast<DWORD>(line.length), &written, nullptr);
+}
+
+void PutHandler(Line& line, const char* name, const void* handler, bool first) {
+  if (!first) lt::PutChar(line, ',');
+  lt::Put(line, name);
+  lt::Put(line, handler != nullptr ? "=set" : "=null");
+}
+
+}  // namespace
+
+extern "C" void DISCORD_CALL Discord_Initialize(const char* applicationId,
+                                                DiscordEventHandlers* handlers,
+                                                int autoRegister, const char* optionalSteamId) {
+  AcquireSRWLockExclusive(&logLock);
+  OpenLogLocked();
+  Line line;
+  lt::Begin(line);
+  lt::Put(line, "init");
+  PutThreadLocked(line);
+  lt::PutField(line, "applicationId", applicationId);
+  lt::Put(line, " handlers=");
+  if (handlers == nullptr) {
+    lt::Put(line, "null");
+  } else {
+    lt::PutChar(line, '{');
+    PutHandler(line, "ready", reinterpret_cast<const void*>(handlers->ready), true);
+    PutHandler(line, "disconnected", reinterpret_cast<const void*>(handlers->disconnected), false);
+    PutHandler(line, "errored", reinterpret_cast<const void*>(handlers->errored), false);
+    PutHandler(line, "joinGame", reinterpret_cast<const void*>(handlers->joinGame), false);
+    PutHandler(line, "spectateGame", reinterpret_cast<const void*>(handlers->spectateGame), false);
+    PutHandler(line, "joinRequest", reinterpret_cast<const void*>(handlers->joinRequest), false);
+    lt::PutChar(line, '}');
+  }
+  lt::PutField(line, "autoRegister", autoRegister);
+  lt::PutField(line, "optionalSteamId", optionalSteamId);
+  WriteLocked(line);
+  ReleaseSRWLockExclusive(&logLock);
+}
+
+extern "C" void DISCORD_CALL Discord_UpdatePresence(const DiscordRichPresence* presence) {
+  AcquireSRWLockExclusive(&logLock);
+  OpenLogLocked();
+  Line line;
+  lt::Begin(line);
+  lt::Put(line, "update");
+  PutThreadLocked(line);
+  if (presence == nullptr) {
+    lt::Put(line, " presence=null");
+  } else {
+    lt::PutField(line, "state", presence->state);
+    lt::PutField(line, "details", presence->details);
+    lt::PutField(line, "startTimestamp", presence->startTimestamp);
+    lt::PutField(line, "endTimestamp", presence->endTimestamp);
+    lt::PutField(line, "largeImageKey", presence->largeImageKey);
+    lt::PutField(line, "largeImageText", presence->largeImageText);
+    lt::PutField(line, "smallImageKey", presence->smallImageKey);
+    lt::PutField(line, "smallImageText", presence->smallImageText);
+    lt::PutField(line, "partyId", presence->partyId);
+    lt::PutField(line, "partySize", presence->partySize);
+    lt::PutField(line, "partyMax", presence->partyMax);
+    lt::PutField(line, "matchSecret", presence->matchSecret);
+    lt::PutField(line, "joinSecret", presence->joinSecret);
+    lt::PutField(line, "spectateSecret", presence->spectateSecret);
+    lt::PutField(line, "instance", presence->instance);
+  }
+  WriteLocked(line);
+  ReleaseSRWLockExclusive(&logLock);
+}

@@ -1,0 +1,19 @@
+// The floating-point state the game set for itself, which the plug-in must leave alone.
+#pragma once
+
+#include <stdint.h>
+
+namespace simgame {
+
+struct FloatingPointState {
+  uint16_t x87Control;
+  uint32_t mxcsr;
+};
+
+void SetFloatingPointState(const FloatingPointState& state);
+// Logs a failure for every part that changed since SetFloatingPointState (MXCSR's sticky
+// exception flags aside, which any inexact operation raises), and restores the state so
+// that one fault is reported where it happened and not again at every later check.
+void CheckFloatingPointState(const char* after);
+
+}  // namespace simgame

@@ -1,0 +1,41 @@
+// The game's routines at their addresses in the simulated game, as the plug-in calls them,
+// and the hooked routines as the game itself calls them.
+#pragma once
+
+#include <stdint.h>
+
+namespace simgame {
+
+// The hooked routines in the plug-in's table order.
+enum HookedRoutine : int {
+  kLocationName = 0,  // 0x617C00
+  kTick = 1,          // 0x6B7930
+  kHoldClear = 2,     // 0x5C3160
+  kHoldSet = 3,       // 0x5CF130
+  kHookedRoutines = 4,
+};
+
+uint32_t HookedRoutineAddress(HookedRoutine routine);
+
+// What one hooked routine received and returned on its calls since the last reset.
+struct HookedRoutineRecord {
+  int calls;
+  uint32_t object;    // ECX as it arrived (thiscall routines)
+  uint32_t argument;  // the stack argument (the tick's float as its bits)
+  uint32_t result;
+  uintptr_t returnAddress;  // where the routine would return to: the game, or the plug-in
+};
+HookedRoutineRecord& RecordOf(HookedRoutine routine);
+void ResetRecords();
+
+// The location name routine's answer for its next call; null for a null pointer.
+void SetLocationAnswer(const char* name);
+const char* LocationAnswer();
+
+// Puts every routine at its address and the globals in their initial state; the routine
+// `unhookable` (or none for kHookedRoutines) gets a prologue no kit can relocate.
+void PlaceGameRoutines(int unhookable);
+// Writes the globals from Game(): the three object pointers and the race status fields.
+void UpdateGlobals();
+
+}  // namespace simgame

@@ -1,0 +1,23 @@
+#include "main_thread.h"
+
+#include <windows.h>
+
+#include <stdio.h>
+
+namespace simgame {
+namespace {
+
+DWORD mainThread = 0;
+
+}  // namespace
+
+void PublishMainThread() {
+  mainThread = GetCurrentThreadId();
+  char id[16];
+  snprintf(id, sizeof id, "%lu", mainThread);
+  SetEnvironmentVariableA("TARVESK_MAIN_THREAD", id);
+}
+
+bool OnMainThread() { return GetCurrentThreadId() == mainThread; }
+
+}  // namespace simgame

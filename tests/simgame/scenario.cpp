@@ -1,0 +1,531 @@
+#include "scenario.h"
+
+#include <errno.h>
+#include <stdarg.h>
+#include <math.h>
+#include <stddef.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "log_text.h"
+
+namespace simgame {
+namespace {
+
+enum class VariableKind {
+  kInt,       // a routine's signed 32-bit answer; unset: writes nothing
+  kHandle,    // the race handle, 32 bits written either signed or unsigned; unset: writes nothing
+  kFloat,     // a routine's float answer; unset: writes nothing
+  kText,      // a routine that fills a buffer; unset: writes nothing
+  kCarName,   // a car name the game owns; unset: its pointer global holds 0
+  kPointer,   // a pointer global: valid (an object the simulated game owns) or a raw value
+  kValue,     // always has a value: a result, a returned number, an object field
+  kByte,      // the answer in AL, 0 to 255
+};
+
+struct Variable {
+  const char* name;
+  VariableKind kind;
+  size_t offset;
+};
+
+#define SIM_VARIABLE(name, kind) {#name, VariableKind::kind, offsetof(GameState, name)}
+#define SIM_POINTER(name) {#name, VariableKind::kPointer, offsetof(GameState, name)}
+
+const Variable kVariables[] = {
+    SIM_VARIABLE(tickResult, kValue),
+    SIM_VARIABLE(holdSetResult, kValue),
+    SIM_VARIABLE(holdClearResult, kValue),
+    SIM_VARIABLE(raceHandle, kHandle),
+    SIM_VARIABLE(eventName, kText),
+    SIM_VARIABLE(raceType, kInt),
+    SIM_VARIABLE(raceGate, kInt),
+    SIM_POINTER(playerRaceStatus),
+    SIM_VARIABLE(playerPlace, kValue),
+    SIM_VARIABLE(playerLapsCompleted, kValue),
+    SIM_VARIABLE(lapCount, kInt),
+    SIM_VARIABLE(checkpointCounter, kInt),
+    SIM_VARIABLE(driftScore, kInt),
+    SIM_VARIABLE(duelPhase, kInt),
+    SIM_VARIABLE(raceFinished, kInt),
+    SIM_VARIABLE(worldCarName, kCarName),
+    SIM_VARIABLE(raceCarName, kCarName),
+    SIM_VARIABLE(raceCarIsWorldCar, kInt),
+    SIM_VARIABLE(raceCarIsModel, kInt),
+    SIM_VARIABLE(raceCarModel, kInt),
+    SIM_VARIABLE(pursuitPresent, kInt),
+    SIM_VARIABLE(bustedFlag, kInt),
+    SIM_VARIABLE(escapeTimer, kFloat),
+    SIM_VARIABLE(escapeTimerReference, kFloat),
+    SIM_VARIABLE(heatLevel, kFloat),
+    SIM_VARIABLE(duelPoints, kFloat),
+    SIM_VARIABLE(duelDistance, kFloat),
+    SIM_VARIABLE(speed, kFloat),
+    SIM_VARIABLE(completion, kFloat),
+    SIM_VARIABLE(timeLeft, kFloat),
+    SIM_VARIABLE(bounty, kFloat),
+    SIM_VARIABLE(costToState, kFloat),
+    SIM_VARIABLE(units, kInt),
+    SIM_VARIABLE(copsDisabled, kInt),
+    SIM_VARIABLE(playerName, kText),
+    SIM_VARIABLE(inWorld, kByte),
+    SIM_VARIABLE(cash, kInt),
+    SIM_POINTER(frontEndObject),
+    SIM_VARIABLE(worldMode, kValue),
+    SIM_VARIABLE(careerCompletion, kFloat),
+    SIM_VARIABLE(challengeSeriesCompletion, kFloat),
+    SIM_VARIABLE(gameCompletion, kFloat),
+};
+
+#undef SIM_VARIABLE
+#undef SIM_POINTER
+
+constexpr int kMaxTextLength = kTextCapacity - 24;
+// The default tick value: one frame at 60 frames a second, as a float.
+constexpr float kDefaultTickValue = 1.0f / 60.0f;
+
+struct Cursor {
+  const char* path;
+  int line;
+  const char* at;
+  char error[512];
+};
+
+bool Error(Cursor& cursor, const char* format, ...) __attribute__((format(printf, 2, 3)));
+bool Error(Cursor& cursor, const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  vsnprintf(cursor.error, sizeof cursor.error, format, arguments);
+  va_end(arguments);
+  return false;
+}
+
+void SkipBlanks(Cursor& cursor) {
+  while (*cursor.at == ' ' || *cursor.at == '\t') ++cursor.at;
+}
+
+bool AtEnd(Cursor& cursor) {
+  SkipBlanks(cursor);
+  return *cursor.at == '\0' || *cursor.at == '#';
+}
+
+// The next blank-separated word; empty at the end of the line.
+std::string Word(Cursor& cursor) {
+  SkipBlanks(cursor);
+  if (*cursor.at == '#') return std::string();
+  const char* begin = cursor.at;
+  while (*cursor.at != '\0' && *cursor.at != ' ' && *cursor.at != '\t') ++cursor.at;
+  return std::string(begin, cursor.at);
+}
+
+bool ParseInteger(const std::string& word, int64_t low, int64_t high, int64_t& value) {
+  const char* c = word.c_str();
+  bool negative = false;
+  if (*c == '-' || *c == '+') negative = *c++ == '-';
+  int base = 10;
+  if (c[0] == '0' && (c[1] == 'x' || c[1] == 'X')) {
+    base = 16;
+    c += 2;
+  }
+  if (*c == '\0') return false;
+  uint64_t magnitude = 0;
+  for (; *c != '\0'; ++c) {
+    int digit;
+    if (*c >= '0' && *c <= '9') {
+      digit = *c - '0';
+    } else if (base == 16 && *c >= 'a' && *c <= 'f') {
+      digit = *c - 'a' + 10;
+    } else if (base == 16 && *c >= 'A' && *c <= 'F') {
+      digit = *c - 'A' + 10;
+    } else {
+      return false;
+    }
+    magnitude = magnitude * base + digit;
+    if (magnitude > (1ull << 40)) magnitude = 1ull << 40;  // far out of every range
+  }
+  value = negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
+  return value >= low && value <= high;
+}
+
+bool IntegerValue(Cursor& cursor, const char* what, const std::string& word, int64_t low,
+                  int64_t high, int64_t& value) {
+  if (word.empty()) return Error(cursor, "%s: missing value", what);
+  if (ParseInteger(word, low, high, value)) return true;
+  return Error(cursor, "%s: '%s' is not an integer from %lld to %lld", what, word.c_str(),
+               static_cast<long long>(low), static_cast<long long>(high));
+}
+
+bool FloatValue(Cursor& cursor, const char* what, const std::string& word, float& value) {
+  if (word.empty()) return Error(cursor, "%s: missing value", what);
+  const char* text = word.c_str();
+  const bool negative = text[0] == '-';
+  const char* unsigned_text = (text[0] == '-' || text[0] == '+') ? text + 1 : text;
+  if (strcmp(unsigned_text, "nan") == 0) {
+    value = negative ? -NAN : NAN;
+    return true;
+  }
+  if (strcmp(unsigned_text, "inf") == 0) {
+    value = negative ? -INFINITY : INFINITY;
+    return true;
+  }
+  if (strncmp(text, "bits:", 5) == 0) {
+    int64_t bits = 0;
+    if (!ParseInteger(text + 5, 0, 0xFFFFFFFFll, bits) || strncmp(text + 5, "0x", 2) != 0) {
+      return Error(cursor, "%s: '%s' is not bits:0x followed by up to 8 hex digits", what,
+                   text);
+    }
+    const uint32_t pattern = static_cast<uint32_t>(bits);
+    memcpy(&value, &pattern, sizeof value);
+    return true;
+  }
+  const bool numeric = (*unsigned_text >= '0' && *unsigned_text <= '9') || *unsigned_text == '.';
+  char* end = nullptr;
+  errno = 0;
+  const float parsed = numeric ? strtof(text, &end) : 0.0f;
+  if (!numeric || end == text || *end != '\0') {
+    return Error(cursor, "%s: '%s' is not a number (write e.g. 75.5, -1e-3, nan, -inf or bits:0x7FC00001)",
+                 what, text);
+  }
+  if (isinf(parsed)) {
+    return Error(cursor, "%s: '%s' is beyond the float range (write inf for infinity)", what,
+                 text);
+  }
+  value = parsed;
+  return true;
+}
+
+// A text in double quotes: printable ASCII as it stands, \" \\ and \xNN for the rest.
+bool TextValue(Cursor& cursor, const char* what, std::string& text) {
+  SkipBlanks(cursor);
+  if (*cursor.at != '"') {
+    const std::string word = Word(cursor);
+    if (word.empty()) return Error(cursor, "%s: missing value", what);
+    return Error(cursor, "%s: expected a text in double quotes, got '%s'", what, word.c_str());
+  }
+  ++cursor.at;
+  text.clear();
+  for (;;) {
+    const unsigned char c = static_cast<unsigned char>(*cursor.at);
+    if (c == '\0') return Error(cursor, "%s: the text has no closing quote", what);
+    ++cursor.at;
+    if (c == '"') break;
+    if (c == '\\') {
+      const char escape = *cursor.at++;
+      if (escape == '"' || escape == '\\') {
+        text.push_back(escape);
+      } else if (escape == 'x') {
+        int64_t byte = 0;
+        const std::string digits(cursor.at, strnlen(cursor.at, 2));
+        if (digits.size() != 2 || !ParseInteger("0x" + digits, 0, 255, byte)) {
+          return Error(cursor, "%s: \\x needs two hex digits", what);
+        }
+        if (byte == 0) return Error(cursor, "%s: a text cannot hold \\x00", what);
+        cursor.at += 2;
+        text.push_back(static_cast<char>(byte));
+      } else {
+        return Error(cursor, "%s: unknown escape '\\%c' (use \\\", \\\\ or \\xNN)", what,
+                     escape == '\0' ? ' ' : escape);
+      }
+    } else if (c < 0x20 || c >= 0x7F) {
+      // The game's texts are Latin-1 bytes; a UTF-8 "é" typed into the file would be two.
+      return Error(cursor, "%s: byte 0x%02X in the text; write it as \\x%02X", what, c, c);
+    } else {
+      text.push_back(static_cast<char>(c));
+    }
+    if (static_cast<int>(text.size()) > kMaxTextLength) {
+      return Error(cursor, "%s: the text is longer than %d bytes", what, kMaxTextLength);
+    }
+  }
+  if (*cursor.at != '\0' && *cursor.at != ' ' && *cursor.at != '\t') {
+    return Error(cursor, "%s: expected a blank after the closing quote", what);
+  }
+  return true;
+}
+
+const Variable* FindVariable(const std::string& name) {
+  for (const Variable& variable : kVariables) {
+    if (name == variable.name) return &variable;
+  }
+  return nullptr;
+}
+
+bool ParseAssignment(Cursor& cursor, const std::string& command, Step& step) {
+  const std::string name = Word(cursor);
+  if (name.empty()) return Error(cursor, "%s: missing variable name", command.c_str());
+  const Variable* variable = FindVariable(name);
+  if (variable == nullptr) {
+    return Error(cursor, "%s: unknown variable '%s'", command.c_str(), name.c_str());
+  }
+  step.variable = static_cast<int>(variable - kVariables);
+  const std::string what = command + " " + name;
+
+  if (step.kind == StepKind::kUnset) {
+    if (variable->kind == VariableKind::kValue || variable->kind == VariableKind::kByte) {
+      return Error(cursor, "%s: %s always has a value; set it instead", what.c_str(),
+                   name.c_str());
+    }
+    return true;
+  }
+
+  switch (variable->kind) {
+    case VariableKind::kInt:
+    case VariableKind::kValue:
+      return IntegerValue(cursor, what.c_str(), Word(cursor), INT32_MIN, INT32_MAX,
+                          step.integer);
+    case VariableKind::kHandle:
+      if (!IntegerValue(cursor, what.c_str(), Word(cursor), INT32_MIN, UINT32_MAX,
+                        step.integer)) {
+        return false;
+      }
+      step.integer = static_cast<int32_t>(static_cast<uint32_t>(step.integer));
+      return true;
+    case VariableKind::kByte:
+      return IntegerValue(cursor, what.c_str(), Word(cursor), 0, 255, step.integer);
+    case VariableKind::kFloat:
+      return FloatValue(cursor, what.c_str(), Word(cursor), step.real);
+    case VariableKind::kText:
+    case VariableKind::kCarName:
+      return TextValue(cursor, what.c_str(), step.text);
+    case VariableKind::kPointer: {
+      const std::string word = Word(cursor);
+      step.isNull = false;
+      if (word == "valid") return true;
+      if (word.empty()) return Error(cursor, "%s: missing value", what.c_str());
+      // A raw value: isNull marks it as such.
+      step.isNull = true;
+      if (ParseInteger(word, 0, UINT32_MAX, step.integer)) return true;
+      return Error(cursor, "%s: expected valid or a 32-bit value such as 0, got '%s'",
+                   what.c_str(), word.c_str());
+    }
+  }
+  return false;
+}
+
+bool ParseStep(Cursor& cursor, Step& step) {
+  const std::string command = Word(cursor);
+  if (command == "set" || command == "unset") {
+    step.kind = command == "set" ? StepKind::kSet : StepKind::kUnset;
+    if (!ParseAssignment(cursor, command, step)) return false;
+  } else if (command == "tick" || command == "ticks") {
+    step.kind = StepKind::kTick;
+    step.integer = 1;
+    step.real = kDefaultTickValue;
+    if (command == "ticks" &&
+        !IntegerValue(cursor, "ticks", Word(cursor), 1, 1000000, step.integer)) {
+      return false;
+    }
+    if (!AtEnd(cursor) && !FloatValue(cursor, command.c_str(), Word(cursor), step.real)) {
+      return false;
+    }
+  } else if (command == "location") {
+    step.kind = StepKind::kLocation;
+    SkipBlanks(cursor);
+    const char* start = cursor.at;
+    if (Word(cursor) == "null") {
+      step.isNull = true;
+    } else {
+      cursor.at = start;
+      if (!TextValue(cursor, "location", step.text)) return false;
+    }
+  } else if (command == "holdset" || command == "holdclear") {
+    step.kind = command == "holdset" ? StepKind::kHoldSet : StepKind::kHoldClear;
+    if (!AtEnd(cursor) && !IntegerValue(cursor, command.c_str(), Word(cursor), INT32_MIN,
+                                        INT32_MAX, step.integer)) {
+      return false;
+    }
+  } else if (command == "wait-boot") {
+    step.kind = StepKind::kWaitBoot;
+  } else if (command == "spawn-thread") {
+    step.kind = StepKind::kSpawnThread;
+  } else if (command == "sleep") {
+    step.kind = StepKind::kSleep;
+    if (!IntegerValue(cursor, "sleep", Word(cursor), 0, 60000, step.integer)) return false;
+  } else {
+    return Error(cursor,
+                 "unknown step '%s' (steps: set, unset, tick, ticks, location, holdset, "
+                 "holdclear, wait-boot, sleep, spawn-thread)",
+                 command.c_str());
+  }
+  if (!AtEnd(cursor)) {
+    const std::string extra = Word(cursor);
+    return Error(cursor, "%s: unexpected '%s' at the end of the step", command.c_str(),
+                 extra.c_str());
+  }
+  return true;
+}
+
+template <typename Field>
+Field& FieldOf(GameState& game, const Variable& variable) {
+  return *reinterpret_cast<Field*>(reinterpret_cast<char*>(&game) + variable.offset);
+}
+
+void PrintFloat(FILE* out, float value) {
+  uint32_t bits;
+  memcpy(&bits, &value, sizeof bits);
+  if (isnan(value)) {
+    fprintf(out, "%snan", signbit(value) ? "-" : "");
+  } else if (isinf(value)) {
+    fprintf(out, "%sinf", signbit(value) ? "-" : "");
+  } else {
+    fprintf(out, "%.9g", static_cast<double>(value));
+  }
+  fprintf(out, " (bits:0x%08X)", static_cast<unsigned>(bits));
+}
+
+void PrintText(FILE* out, const std::string& text) {
+  tarvesk::logtext::Line line;
+  tarvesk::logtext::Begin(line);
+  tarvesk::logtext::PutQuoted(line, text.c_str());
+  fputs(line.text, out);
+}
+
+}  // namespace
+
+bool ReadScenario(const char* path, Scenario& scenario) {
+  FILE* file = fopen(path, "rb");
+  if (file == nullptr) {
+    fprintf(stderr, "%s: cannot open the scenario\n", path);
+    return false;
+  }
+  char text[8192];
+  Cursor cursor{path, 0, nullptr, {}};
+  bool ok = true;
+  int c = 0;
+  while (ok && c != EOF) {
+    size_t length = 0;
+    ++cursor.line;
+    while ((c = fgetc(file)) != EOF && c != '\n') {
+      if (c == '\0') {
+        ok = Error(cursor, "the line holds a NUL byte");
+        break;
+      }
+      if (length + 1 >= sizeof text) {
+        ok = Error(cursor, "the line is longer than %d bytes", static_cast<int>(sizeof text) - 2);
+        break;
+      }
+      text[length++] = static_cast<char>(c);
+    }
+    if (!ok) break;
+    if (length > 0 && text[length - 1] == '\r') --length;
+    text[length] = '\0';
+    cursor.at = text;
+    if (AtEnd(cursor)) continue;
+    Step step{};
+    step.line = cursor.line;
+    ok = ParseStep(cursor, step);
+    if (ok) scenario.steps.push_back(step);
+  }
+  fclose(file);
+  if (!ok) {
+    fprintf(stderr, "%s:%d: %s\n", path, cursor.line, cursor.error);
+    scenario.steps.clear();
+  }
+  return ok;
+}
+
+void ApplyAssignment(const Step& step, GameState& game) {
+  const Variable& variable = kVariables[step.variable];
+  const bool set = step.kind == StepKind::kSet;
+  switch (variable.kind) {
+    case VariableKind::kInt:
+    case VariableKind::kHandle: {
+      OptionalInt& field = FieldOf<OptionalInt>(game, variable);
+      field.set = set;
+      field.value = set ? static_cast<int32_t>(step.integer) : 0;
+      break;
+    }
+    case VariableKind::kFloat: {
+      OptionalFloat& field = FieldOf<OptionalFloat>(game, variable);
+      field.set = set;
+      field.value = set ? step.real : 0.0f;
+      break;
+    }
+    case VariableKind::kText:
+    case VariableKind::kCarName: {
+      OptionalText& field = FieldOf<OptionalText>(game, variable);
+      field.set = set;
+      memset(field.text, 0, sizeof field.text);
+      if (set) memcpy(field.text, step.text.data(), step.text.size());
+      break;
+    }
+    case VariableKind::kPointer: {
+      PointerGlobal& field = FieldOf<PointerGlobal>(game, variable);
+      field.valid = set && !step.isNull;
+      field.raw = set && step.isNull ? static_cast<uint32_t>(step.integer) : 0;
+      break;
+    }
+    case VariableKind::kValue:
+      FieldOf<int32_t>(game, variable) = static_cast<int32_t>(step.integer);
+      break;
+    case VariableKind::kByte:
+      FieldOf<uint8_t>(game, variable) = static_cast<uint8_t>(step.integer);
+      break;
+  }
+}
+
+void PrintScenario(const Scenario& scenario, FILE* out) {
+  for (const Step& step : scenario.steps) {
+    fprintf(out, "%d: ", step.line);
+    switch (step.kind) {
+      case StepKind::kSet:
+      case StepKind::kUnset: {
+        const Variable& variable = kVariables[step.variable];
+        fprintf(out, "%s %s", step.kind == StepKind::kSet ? "set" : "unset", variable.name);
+        if (step.kind == StepKind::kUnset) break;
+        fputc(' ', out);
+        switch (variable.kind) {
+          case VariableKind::kHandle:
+            fprintf(out, "0x%08X", static_cast<unsigned>(step.integer));
+            break;
+          case VariableKind::kFloat:
+            PrintFloat(out, step.real);
+            break;
+          case VariableKind::kText:
+          case VariableKind::kCarName:
+            PrintText(out, step.text);
+            break;
+          case VariableKind::kPointer:
+            if (step.isNull) {
+              fprintf(out, "0x%08X", static_cast<unsigned>(step.integer));
+            } else {
+              fputs("valid", out);
+            }
+            break;
+          default:
+            fprintf(out, "%lld", static_cast<long long>(step.integer));
+            break;
+        }
+        break;
+      }
+      case StepKind::kTick:
+        fprintf(out, "tick x%lld ", static_cast<long long>(step.integer));
+        PrintFloat(out, step.real);
+        break;
+      case StepKind::kLocation:
+        fputs("location ", out);
+        if (step.isNull) {
+          fputs("null", out);
+        } else {
+          PrintText(out, step.text);
+        }
+        break;
+      case StepKind::kHoldSet:
+      case StepKind::kHoldClear:
+        fprintf(out, "%s %lld", step.kind == StepKind::kHoldSet ? "holdset" : "holdclear",
+                static_cast<long long>(step.integer));
+        break;
+      case StepKind::kWaitBoot:
+        fputs("wait-boot", out);
+        break;
+      case StepKind::kSleep:
+        fprintf(out, "sleep %lld", static_cast<long long>(step.integer));
+        break;
+      case StepKind::kSpawnThread:
+        fputs("spawn-thread", out);
+        break;
+    }
+    fputc('\n', out);
+  }
+}
+
+}  // namespace simgame

@@ -1,0 +1,52 @@
+// A game session written as text, one step per line (the format is described in
+// tests/simgame/README.md). The whole file is read and checked before anything runs, so a
+// bad line stops the run before the game starts and before a log exists.
+#pragma once
+
+#include <stdint.h>
+#include <stdio.h>
+
+#include <string>
+#include <vector>
+
+#include "game_state.h"
+
+namespace simgame {
+
+enum class StepKind {
+  kSet,        // set NAME VALUE
+  kUnset,      // unset NAME: the routine writes nothing / the pointer global holds 0
+  kTick,       // tick [VALUE], ticks COUNT [VALUE]
+  kLocation,   // location TEXT|null
+  kHoldSet,    // holdset [ARGUMENT]
+  kHoldClear,  // holdclear [ARGUMENT]
+  kWaitBoot,   // wait-boot
+  kSleep,      // sleep MILLISECONDS
+  kSpawnThread,  // spawn-thread: a thread starts and ends (attach and detach notifications)
+};
+
+struct Step {
+  StepKind kind;
+  int line;
+  int variable;     // set/unset: index into the variable table
+  int64_t integer;  // set of an integer, hold argument, sleep time, tick count
+  float real;       // set of a float, tick value
+  bool isNull;      // location null; a pointer global set to a raw value
+  std::string text;
+};
+
+struct Scenario {
+  std::vector<Step> steps;
+};
+
+// False after printing "FILE:LINE: what is wrong" to stderr.
+bool ReadScenario(const char* path, Scenario& scenario);
+
+// Puts a set or unset step's value into the game.
+void ApplyAssignment(const Step& step, GameState& game);
+
+// The steps as the parser understood them, one per line: numbers in one notation, floats
+// with their bits, texts escaped.
+void PrintScenario(const Scenario& scenario, FILE* out);
+
+}  // namespace simgame

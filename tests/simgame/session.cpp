@@ -1,0 +1,308 @@
+#include "session.h"
+
+#include <windows.h>
+
+#include <stdio.h>
+#include <string.h>
+
+#include "game_call.h"
+#include "game_image.h"
+#include "game_routines.h"
+#include "hook_watch.h"
+#include "main_thread.h"
+#include "message_box.h"
+#include "sim_log.h"
+
+namespace simgame {
+namespace {
+
+namespace lt = tarvesk::logtext;
+
+// How long wait-boot waits for the worker thread's boot presence.
+constexpr DWORD kBootTimeoutMilliseconds = 10000;
+// ECX when the game calls a routine that takes no object: whatever was left there.
+constexpr uint32_t kStaleEcx = 0x7C7C7C7C;
+
+// The host objects the game calls its thiscall routines on.
+alignas(16) uint8_t locationObject[0x40];
+alignas(16) uint8_t holdObject[0x40];
+// The location routine's text, owned by the game.
+char locationText[kTextCapacity];
+
+ModuleRange pluginRange = {0, 0};
+bool pluginLoaded = false;
+int unhookable = kHookedRoutines;
+int tickNumber = 0;
+int gameCalls = 0;
+
+uint32_t AddressOf(const void* pointer) {
+  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pointer));
+}
+
+LONG WINAPI OnCrash(EXCEPTION_POINTERS* exception) {
+  const EXCEPTION_RECORD* record = exception->ExceptionRecord;
+  Fail("exception 0x%08X at 0x%08X on the %s thread", static_cast<unsigned>(record->ExceptionCode),
+       AddressOf(record->ExceptionAddress), OnMainThread() ? "main" : "other");
+  ExitProcess(3);
+  return EXCEPTION_EXECUTE_HANDLER;
+}
+
+bool InPlugin(uintptr_t address) {
+  return address >= pluginRange.begin && address < pluginRange.end;
+}
+
+// Where the first instruction at address jumps to (jmp rel32, jmp rel8, jmp [abs32]), or 0.
+uintptr_t JumpTarget(uint32_t address) {
+  const auto* code = reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(address));
+  int32_t relative = 0;
+  if (code[0] == 0xE9) {
+    memcpy(&relative, code + 1, sizeof relative);
+    return address + 5 + static_cast<uint32_t>(relative);
+  }
+  if (code[0] == 0xEB) return address + 2 + static_cast<uint32_t>(static_cast<int8_t>(code[1]));
+  if (code[0] == 0xFF && code[1] == 0x25) {
+    uint32_t slot = 0;
+    memcpy(&slot, code + 2, sizeof slot);
+    return *reinterpret_cast<const uint32_t*>(static_cast<uintptr_t>(slot));
+  }
+  return 0;
+}
+
+struct HookedCall {
+  HookedRoutine routine;
+  bool thiscall;
+  uint32_t object;
+  uint32_t argument;
+  int argumentCount;
+};
+
+// The game calls a hooked routine at its address and checks what came back: its own
+// routine ran once, on its object with its argument, by way of the plug-in once the plug-in
+// is loaded, and the value the game receives is exactly what its routine returned.
+void CallHooked(const HookedCall& call, const char* label) {
+  ResetRecords();
+  const uint32_t address = HookedRoutineAddress(call.routine);
+  const GameCallOutcome outcome =
+      CallAsGame(address, call.thiscall ? call.object : kStaleEcx, &call.argument,
+                 call.argumentCount, (gameCalls++ % 4) * 4);
+  const HookedRoutineRecord& record = RecordOf(call.routine);
+  if (record.calls != 1) {
+    Fail("%s: the game's routine 0x%06X ran %d times, not once", label, address, record.calls);
+  } else {
+    if (call.thiscall && record.object != call.object) {
+      Fail("%s: 0x%06X ran on object 0x%08X, the game called it on 0x%08X", label, address,
+           record.object, call.object);
+    }
+    if (call.argumentCount > 0 && record.argument != call.argument) {
+      Fail("%s: 0x%06X received argument 0x%08X, the game passed 0x%08X", label, address,
+           record.argument, call.argument);
+    }
+    if (outcome.eax != record.result) {
+      Fail("%s: the game got 0x%08X back, its routine 0x%06X returned 0x%08X", label,
+           outcome.eax, address, record.result);
+    }
+    // The routine now starts with a jump into the plug-in, or the plug-in called it (a
+    // handler may also end in a jump to the trampoline, leaving the game's return address).
+    const bool throughPlugin = InPlugin(JumpTarget(address)) || InPlugin(record.returnAddress);
+    const bool hooked = pluginLoaded && call.routine != unhookable;
+    if (throughPlugin != hooked) {
+      Fail("%s: the call of 0x%06X %s the plug-in", label, address,
+           throughPlugin ? "went through" : "did not go through");
+    }
+  }
+  const int32_t pops = call.thiscall ? 4 * call.argumentCount : 0;
+  if (outcome.bytesPopped != pops) {
+    Fail("%s: %d bytes of arguments were popped on return from 0x%06X, the routine pops %d",
+         label, outcome.bytesPopped, address, pops);
+  }
+  if (outcome.clobbered != nullptr) {
+    Fail("%s: %s was not preserved across the call of 0x%06X", label, outcome.clobbered,
+         address);
+  }
+  CheckFloatingPointState(label);
+}
+
+void LogWord(const char* word) {
+  lt::Line line;
+  lt::Begin(line);
+  lt::Put(line, word);
+  WriteLine(line);
+}
+
+// The worker thread's boot presence has arrived once the log holds an update from a thread
+// other than main with a start time set.
+bool BootPresenceLogged() {
+  HANDLE file = CreateFileA(LogPath(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  static char text[1 << 16];
+  char carry[8192];
+  size_t carried = 0;
+  bool found = false;
+  DWORD count = 0;
+  while (!found && ReadFile(file, text, sizeof text, &count, nullptr) && count > 0) {
+    for (DWORD index = 0; index < count && !found; ++index) {
+      const char c = text[index];
+      if (c != '\n') {
+        if (carried + 1 < sizeof carry) carry[carried++] = c;
+        continue;
+      }
+      carry[carried] = '\0';
+      carried = 0;
+      if (strncmp(carry, "update thread=", 14) != 0 || strncmp(carry, "update thread=main ", 19) == 0) {
+        continue;
+      }
+      const char* start = strstr(carry, " startTimestamp=");
+      found = start != nullptr && strncmp(start, " startTimestamp=0 ", 18) != 0;
+    }
+  }
+  CloseHandle(file);
+  return found;
+}
+
+bool WaitForBoot() {
+  const DWORD begin = GetTickCount();
+  while (!BootPresenceLogged()) {
+    if (GetTickCount() - begin > kBootTimeoutMilliseconds) {
+      Fail("wait-boot: no presence with a start time came from the worker thread within %lu ms",
+           kBootTimeoutMilliseconds);
+      return false;
+    }
+    Sleep(5);
+  }
+  return true;
+}
+
+void RunTick(float value) {
+  ++tickNumber;
+  char label[32];
+  snprintf(label, sizeof label, "tick %d", tickNumber);
+  LogWord(label);
+  uint32_t bits;
+  memcpy(&bits, &value, sizeof bits);
+  CallHooked({kTick, false, 0, bits, 1}, label);
+}
+
+void RunLocation(const Step& step) {
+  memset(locationText, 0, sizeof locationText);
+  memcpy(locationText, step.text.data(), step.text.size());
+  SetLocationAnswer(step.isNull ? nullptr : locationText);
+  lt::Line line;
+  lt::Begin(line);
+  lt::Put(line, "location ");
+  lt::PutQuoted(line, step.isNull ? nullptr : locationText);
+  WriteLine(line);
+  CallHooked({kLocationName, true, AddressOf(locationObject), 0, 0}, "location");
+}
+
+void RunHold(const Step& step) {
+  const bool set = step.kind == StepKind::kHoldSet;
+  const char* label = set ? "holdset" : "holdclear";
+  lt::Line line;
+  lt::Begin(line);
+  lt::Put(line, label);
+  lt::PutChar(line, ' ');
+  lt::PutInt(line, step.integer);
+  WriteLine(line);
+  CallHooked({set ? kHoldSet : kHoldClear, true, AddressOf(holdObject),
+              static_cast<uint32_t>(step.integer), 1},
+             label);
+}
+
+DWORD WINAPI ShortThread(LPVOID) { return 0; }
+
+// The plug-in gets a thread-attach and a thread-detach notification.
+void RunSpawnThread() {
+  LogWord("spawn-thread");
+  HANDLE thread = CreateThread(nullptr, 0, ShortThread, nullptr, 0, nullptr);
+  if (thread == nullptr) {
+    Fail("spawn-thread: CreateThread failed (%lu)", GetLastError());
+    return;
+  }
+  WaitForSingleObject(thread, INFINITE);
+  CloseHandle(thread);
+}
+
+// False when the session cannot go on.
+bool RunStep(const Step& step) {
+  switch (step.kind) {
+    case StepKind::kSet:
+    case StepKind::kUnset:
+      ApplyAssignment(step, Game());
+      UpdateGlobals();
+      return true;
+    case StepKind::kTick:
+      for (int64_t count = 0; count < step.integer; ++count) RunTick(step.real);
+      return true;
+    case StepKind::kLocation:
+      RunLocation(step);
+      return true;
+    case StepKind::kHoldSet:
+    case StepKind::kHoldClear:
+      RunHold(step);
+      return true;
+    case StepKind::kWaitBoot:
+      return WaitForBoot();
+    case StepKind::kSleep:
+      Sleep(static_cast<DWORD>(step.integer));
+      return true;
+    case StepKind::kSpawnThread:
+      RunSpawnThread();
+      return true;
+  }
+  return true;
+}
+
+bool LoadPlugin(const SessionOptions& options) {
+  char path[MAX_PATH];
+  const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
+  char* folderEnd = length > 0 && length < sizeof path ? strrchr(path, '\\') : nullptr;
+  if (folderEnd == nullptr ||
+      snprintf(folderEnd + 1, sizeof path - (folderEnd + 1 - path), "%s", options.pluginPath) >=
+          static_cast<int>(sizeof path - (folderEnd + 1 - path))) {
+    fprintf(stderr, "nfsc-sim: the plug-in's path does not fit\n");
+    return false;
+  }
+
+  if (!ArmHookWatch()) return false;
+  HMODULE plugin = LoadLibraryA(path);
+  const DWORD error = plugin == nullptr ? GetLastError() : 0;
+  DisarmHookWatch();
+
+  lt::Line line;
+  lt::Begin(line);
+  if (plugin != nullptr) {
+    lt::Put(line, "load ok");
+  } else {
+    lt::Put(line, "load failed");
+    lt::PutField(line, "error", static_cast<int64_t>(error));
+  }
+  WriteLine(line);
+  pluginLoaded = plugin != nullptr;
+  pluginRange = RangeOfModule(plugin);
+  ReportHookInstallation();
+  CheckFloatingPointState("loading the plug-in");
+  return true;
+}
+
+}  // namespace
+
+int RunSession(const Scenario& scenario, const SessionOptions& options) {
+  if (!OpenGameRange()) return 3;
+  unhookable = options.unhookable;
+  PlaceGameRoutines(unhookable);
+  SetEntryPointField(options.entryPoint);
+  if (!InterceptMessageBox()) return 3;
+  SetUnhandledExceptionFilter(OnCrash);
+  PublishMainThread();
+
+  SetFloatingPointState(options.floatingPoint);
+  if (!LoadPlugin(options)) return 3;
+  for (const Step& step : scenario.steps) {
+    if (!RunStep(step)) break;
+  }
+  LogWord("end");
+  return FailureCount() == 0 ? 0 : 1;
+}
+
+}  // namespace simgame
