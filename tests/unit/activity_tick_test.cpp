@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "booted_session.h"
 #include "attach/location_hooks.h"
 #include "fake_discord.h"
 #include "presence/presence.h"
@@ -22,15 +23,7 @@ constexpr uint32_t kHandle = 0xDEADBEEFu;
 
 class ActivityTickTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    sim::ResetHost();
-    fake::ResetDiscord();
-    ResetPresenceCache();
-    HoldFlag = 0;
-    LocationName[0] = '\0';
-    StartDiscordSession();
-    fake::ResetDiscord();
-  }
+  void SetUp() override { sim::StartBootedSession(); }
 
   // A race the game lets us show: open gate, a status object, no car and no track of note.
   static void OpenRace(int32_t raceType) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "booted_session.h"
 #include "fake_discord.h"
 #include "presence/presence.h"
 #include "sim_host.h"
@@ -19,14 +20,8 @@ using fake::RecordedPresence;
 
 class PursuitStatusTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    sim::ResetHost();
-    fake::ResetDiscord();
-    ResetPresenceCache();
-    StartDiscordSession();
-    fake::ResetDiscord();
-  }
-  static std::vector<RecordedPresence> Updates() { return fake::Log().updates; }
+  void SetUp() override { sim::StartBootedSession(); }
+  static std::vector<RecordedPresence> Updates() { return sim::DiscordUpdates(); }
 
   // A chase in the bounty state with every figure set.
   static void Bounty() {

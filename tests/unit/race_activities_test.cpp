@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "booted_session.h"
 #include "activity/activity.h"
 #include "fake_discord.h"
 #include "presence/presence.h"
@@ -23,13 +24,7 @@ constexpr uint32_t kStatusObject = 0x00A00000u;
 
 class RaceActivitiesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    sim::ResetHost();
-    fake::ResetDiscord();
-    ResetPresenceCache();
-    StartDiscordSession();
-    fake::ResetDiscord();
-  }
+  void SetUp() override { sim::StartBootedSession(); }
 
   // A race that passes the gate, placed 2nd, with a car that has no make (so the car step
   // publishes nothing unless a case gives one).

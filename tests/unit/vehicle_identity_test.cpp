@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "booted_session.h"
 #include "activity/activity.h"
 #include "fake_discord.h"
 #include "presence/presence.h"
@@ -27,14 +28,8 @@ constexpr int32_t kMurcielagoModel = 0x35B63534;
 
 class VehicleIdentityTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    sim::ResetHost();
-    fake::ResetDiscord();
-    ResetPresenceCache();
-    StartDiscordSession();
-    fake::ResetDiscord();
-  }
-  static std::vector<RecordedPresence> Updates() { return fake::Log().updates; }
+  void SetUp() override { sim::StartBootedSession(); }
+  static std::vector<RecordedPresence> Updates() { return sim::DiscordUpdates(); }
 };
 
 struct RouteCase {

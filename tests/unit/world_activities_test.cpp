@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "booted_session.h"
 #include "activity/activity.h"
 #include "attach/location_hooks.h"
 #include "fake_discord.h"
@@ -47,15 +48,7 @@ class WorldActivitiesTest : public ::testing::Test {
   void SetUp() override { Restart(); }
 
   // A game session just past the boot presence, with nothing captured by the hooks yet.
-  static void Restart() {
-    sim::ResetHost();
-    fake::ResetDiscord();
-    ResetPresenceCache();
-    std::memset(LocationName, 0, sizeof LocationName);
-    HoldFlag = 0;
-    StartDiscordSession();
-    fake::ResetDiscord();
-  }
+  static void Restart() { sim::StartBootedSession(); }
 
   static void InFrontEnd(int32_t worldMode) {
     sim::Host().playerName = "Kay";

@@ -1,0 +1,120 @@
+#!/usr/bin/env python3
+"""Plays a game session through the real plug-in and shows what Discord would show.
+
+The simulated game (nfsc-sim.exe) loads the built tarvesk.asi, with the recording
+discord-rpc.dll beside it, under 32-bit Wine, and plays the scenario; the recorded updates
+are printed as a timeline on the game's clock, and with --html also written as a page of
+Discord activity cards. A scenario the simulated game rejects, or a session in which it
+found a fault, prints why and writes nothing.
+"""
+
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+
+import html_page  # noqa: E402
+import presence_log  # noqa: E402
+import timeline  # noqa: E402
+
+ROOT = os.path.dirname(os.path.dirname(HERE))
+DEFAULT_SCENARIO = os.path.join(ROOT, 'tests', 'sessions', 'evening.scenario')
+
+
+def windows_path(path):
+    return 'Z:' + os.path.abspath(path).replace('/', '\\')
+
+
+def fail(message, status=1):
+    sys.stderr.write('preview: %s\n' % message)
+    sys.exit(status)
+
+
+def prepare(options):
+    for label, path in (('the simulated game', options.simgame), ('the plug-in', options.plugin),
+                        ('the recording discord-rpc.dll', options.recorder)):
+        if not os.path.isfile(path):
+            fail('%s is missing: %s (build the win32 preset first, or run scripts/preview)'
+                 % (label, path))
+    shutil.rmtree(options.work, ignore_errors=True)
+    os.makedirs(options.work)
+    game = os.path.join(options.work, 'nfsc-sim.exe')
+    shutil.copy(options.simgame, game)
+    shutil.copy(options.plugin, os.path.join(options.work, 'tarvesk.asi'))
+    shutil.copy(options.recorder, os.path.join(options.work, 'discord-rpc.dll'))
+    return game
+
+
+def run_game(options, game, arguments):
+    command = [options.wine_run, game] + arguments
+    try:
+        return subprocess.run(command, cwd=options.work, capture_output=True, text=True,
+                              errors='replace', timeout=options.timeout)
+    except subprocess.TimeoutExpired:
+        fail('the simulated game did not end within %g s' % options.timeout)
+
+
+def play(options):
+    """The session's log and the game's clock, or an exit with the reason."""
+    game = prepare(options)
+    scenario = windows_path(options.scenario)
+    checked = run_game(options, game, ['--check', scenario])
+    if checked.returncode != 0:
+        # The simulated game names the file as Wine saw it; the user wrote another name.
+        sys.stderr.write(checked.stderr.replace(scenario, options.scenario))
+        fail('the scenario was not played', checked.returncode if checked.returncode else 2)
+    clock = timeline.Clock(checked.stdout.splitlines())
+    log_path = os.path.join(options.work, 'session.log')
+    run = run_game(options, game, ['--log', windows_path(log_path), scenario])
+    if run.returncode != 0:
+        sys.stderr.write(run.stderr.replace(scenario, options.scenario))
+        fail('the session failed (exit code %d); its log: %s' % (run.returncode, log_path))
+    log = presence_log.read(log_path)
+    if log.failures or not log.loaded:
+        fail('the session log reports faults; its log: %s' % log_path)
+    return log, clock
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split('\n')[0])
+    parser.add_argument('--scenario', default=DEFAULT_SCENARIO,
+                        help='the session to play (default: the evening session)')
+    parser.add_argument('--html', metavar='FILE', help='also write the session as a page')
+    parser.add_argument('--build-dir', default=os.path.join(ROOT, 'build', 'win32'),
+                        help='the win32 build to take the programs from')
+    parser.add_argument('--simgame', help='nfsc-sim.exe (default: in the build)')
+    parser.add_argument('--plugin', help='tarvesk.asi (default: in the build)')
+    parser.add_argument('--recorder', help='the recording discord-rpc.dll (default: in the build)')
+    parser.add_argument('--wine-run', default=os.path.join(ROOT, 'scripts', 'wine-run'))
+    parser.add_argument('--work', help='the game folder to play in (emptied first; default: '
+                        'preview/ in the build)')
+    parser.add_argument('--app-name', default='Need for Speed: Carbon',
+                        help='the Discord application\'s name, shown above the texts')
+    parser.add_argument('--timeout', type=float, default=300)
+    options = parser.parse_args()
+    build = options.build_dir
+    options.simgame = options.simgame or os.path.join(build, 'tests', 'simgame', 'nfsc-sim.exe')
+    options.plugin = options.plugin or os.path.join(build, 'tarvesk.asi')
+    options.recorder = options.recorder or os.path.join(build, 'platform', 'discord',
+                                                        'recorder', 'discord-rpc.dll')
+    options.work = os.path.abspath(options.work or os.path.join(build, 'preview'))
+    if not os.path.isfile(options.scenario):
+        fail('%s: cannot open the scenario' % options.scenario, 2)
+
+    log, clock = play(options)
+    entries = timeline.changes(log, clock)
+    title = os.path.splitext(os.path.basename(options.scenario))[0]
+    sys.stdout.buffer.write(timeline.render(entries, title, clock.end).encode('utf-8'))
+    if options.html:
+        html_page.write(options.html, entries, 'Tarvesk preview: %s' % title, options.app_name,
+                        clock.end)
+        sys.stderr.write('preview: wrote %s\n' % options.html)
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
