@@ -1,7 +1,6 @@
 #include "activity/pursuit_status.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "host/host.h"
 #include "presence/presence.h"

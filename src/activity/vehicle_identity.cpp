@@ -1,6 +1,5 @@
 #include "activity/vehicle_identity.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "host/host.h"

@@ -14,6 +14,9 @@ std::mutex logLock;
 DiscordLog log;
 std::atomic<bool> initializing{false};
 std::atomic<int> initializeDelay{0};
+std::atomic<bool> recordUpdates{true};
+std::atomic<size_t> updateCount{0};
+std::atomic<UpdateObserver> updateObserver{nullptr};
 
 std::optional<std::string> Copy(const char* text) {
   if (text == nullptr) return std::nullopt;
@@ -27,18 +30,22 @@ DiscordLog Log() {
   return log;
 }
 
-size_t UpdateCount() {
-  std::lock_guard<std::mutex> hold(logLock);
-  return log.updates.size();
-}
+size_t UpdateCount() { return updateCount; }
 
 void ResetDiscord() {
   std::lock_guard<std::mutex> hold(logLock);
   log = DiscordLog{};
   initializeDelay = 0;
+  recordUpdates = true;
+  updateCount = 0;
+  updateObserver = nullptr;
 }
 
 void SetInitializeDelayMicroseconds(int microseconds) { initializeDelay = microseconds; }
+
+void SetRecordUpdates(bool record) { recordUpdates = record; }
+
+void SetUpdateObserver(UpdateObserver observer) { updateObserver = observer; }
 
 }  // namespace tarvesk::fake
 
@@ -58,6 +65,15 @@ extern "C" void Discord_Initialize(const char* applicationId, DiscordEventHandle
 }
 
 extern "C" void Discord_UpdatePresence(const DiscordRichPresence* presence) {
+  if (const UpdateObserver observer = updateObserver) observer(*presence);
+  if (!recordUpdates) {
+    if (initializing) {
+      std::lock_guard<std::mutex> hold(logLock);
+      log.updateDuringInitialize = true;
+    }
+    ++updateCount;
+    return;
+  }
   RecordedPresence copy;
   copy.state = Copy(presence->state);
   copy.details = Copy(presence->details);
@@ -77,4 +93,5 @@ extern "C" void Discord_UpdatePresence(const DiscordRichPresence* presence) {
   std::lock_guard<std::mutex> hold(logLock);
   if (initializing) log.updateDuringInitialize = true;
   log.updates.push_back(std::move(copy));
+  ++updateCount;
 }

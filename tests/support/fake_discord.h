@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "discord_rpc.h"
+
 namespace tarvesk::fake {
 
 struct RecordedPresence {
@@ -40,5 +42,13 @@ size_t UpdateCount();
 void ResetDiscord();
 // Makes Discord_Initialize linger, to widen the window a racing update would fall into.
 void SetInitializeDelayMicroseconds(int microseconds);
+
+// Off: updates are only counted (UpdateCount), nothing is copied, so an update allocates
+// nothing; for allocation counts and benchmarks. ResetDiscord turns recording back on.
+void SetRecordUpdates(bool record);
+// Called with the record on every update, recording or not, before the update is logged;
+// null for none. ResetDiscord clears it. For checks that must see the record as it stood.
+using UpdateObserver = void (*)(const DiscordRichPresence& presence);
+void SetUpdateObserver(UpdateObserver observer);
 
 }  // namespace tarvesk::fake
