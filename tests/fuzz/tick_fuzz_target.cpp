@@ -1,0 +1,427 @@
+// Drives the per-tick handler and the three small hooks over many ticks against a simulated game
+// whose every answer comes from the fuzzer: any integer, any float, any bytes for the names,
+// pointer globals 0 or set, the Discord start-up at any point or never. Besides "no crash
+// and no undefined behaviour", every update that reaches Discord and every tick are checked
+// for what must hold whatever the game says; a broken rule aborts, which the fuzzer keeps as
+// a finding.
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "activity/activity.h"
+#include "attach/location_hooks.h"
+#include "fake_discord.h"
+#include "fuzz_input.h"
+#include "presence/presence.h"
+#include "sim_host.h"
+#include "tables/car_tables.h"
+#include "tables/track_image_tables.h"
+
+namespace tarvesk::fuzz {
+namespace {
+
+// Enough for long sessions, few enough that one input stays fast.
+constexpr int kMaxSteps = 4000;
+// Names the game hands over by pointer can be any length; the plug-in must cut them.
+constexpr std::size_t kLongNameBytes = 400;
+// The game's event-name routine is told 128 and the player-name routine 32; the simulated
+// routines honour the size they are given, so a little more than that shows whether the
+// composer tells them the right sizes.
+constexpr std::size_t kEventNameBytes = 160;
+constexpr std::size_t kPlayerNameBytes = 48;
+
+[[noreturn]] void Fail(const char* format, ...) {
+  std::va_list arguments;
+  va_start(arguments, format);
+  std::fputs("tick fuzz: ", stderr);
+  std::vfprintf(stderr, format, arguments);
+  std::fputc('\n', stderr);
+  va_end(arguments);
+  std::abort();
+}
+
+// TARVESK_FUZZ_TRACE=1 prints each step and each update, to read what a finding did.
+const bool trace = std::getenv("TARVESK_FUZZ_TRACE") != nullptr;
+
+void TraceText(const char* name, const char* text) {
+  std::fprintf(stderr, " %s=", name);
+  if (text == nullptr) {
+    std::fputs("null", stderr);
+    return;
+  }
+  std::fputc('"', stderr);
+  for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c != 0; ++c) {
+    if (*c >= 0x20 && *c < 0x7F && *c != '"' && *c != '\\') {
+      std::fputc(*c, stderr);
+    } else {
+      std::fprintf(stderr, "\\x%02X", *c);
+    }
+  }
+  std::fputc('"', stderr);
+}
+
+// What the updates so far looked like, to judge the next one.
+struct UpdateWatch {
+  int updatesThisStep = 0;
+  bool booting = false;
+  bool booted = false;
+  int64_t startTime = 0;
+  bool previousBound = false;
+  int64_t previousStartTime = 0;
+  TextBuffer previousTexts[kPresenceSlots] = {};
+};
+UpdateWatch watch;
+
+void OnUpdate(const DiscordRichPresence& record) {
+  ++watch.updatesThisStep;
+  const char* const fields[kPresenceSlots] = {record.state,         record.details,
+                                              record.largeImageKey, record.largeImageText,
+                                              record.smallImageKey, record.smallImageText};
+  if (trace) {
+    static constexpr const char* kNames[kPresenceSlots] = {
+        "state", "details", "largeImageKey", "largeImageText", "smallImageKey", "smallImageText"};
+    std::fputs("  update", stderr);
+    for (int slot = 0; slot < kPresenceSlots; ++slot) TraceText(kNames[slot], fields[slot]);
+    std::fprintf(stderr, " start=%lld\n", static_cast<long long>(record.startTimestamp));
+  }
+  const PresenceCache& cache = CurrentPresenceCache();
+  int bound = 0;
+  for (int slot = 0; slot < kPresenceSlots; ++slot) {
+    if (fields[slot] == nullptr) continue;
+    // Discord reads the texts through the record: each must be its own 128-byte slot, so a
+    // terminator within 128 bytes means at most 127 characters.
+    if (fields[slot] != cache.current[slot]) Fail("slot %d refers outside its buffer", slot);
+    if (std::memchr(fields[slot], '\0', kTextSize) == nullptr) Fail("slot %d unterminated", slot);
+    ++bound;
+  }
+  if (bound != 0 && bound != kPresenceSlots) Fail("record half bound (%d slots)", bound);
+  if (record.endTimestamp != 0 || record.partyId != nullptr || record.partySize != 0 ||
+      record.partyMax != 0 || record.matchSecret != nullptr || record.joinSecret != nullptr ||
+      record.spectateSecret != nullptr || record.instance != 0) {
+    Fail("a field Tarvesk never sets is set");
+  }
+  if (record.startTimestamp != 0) {
+    if (!watch.booting && !watch.booted) Fail("start time before the boot");
+    if (watch.startTime != 0 && record.startTimestamp != watch.startTime) {
+      Fail("start time changed after the boot");
+    }
+    watch.startTime = record.startTimestamp;
+  }
+
+  const bool isBound = bound == kPresenceSlots;
+  if (isBound && watch.previousBound && record.startTimestamp == watch.previousStartTime) {
+    bool differs = false;
+    for (int slot = 0; slot < kPresenceSlots && !differs; ++slot) {
+      differs = std::strcmp(fields[slot], watch.previousTexts[slot]) != 0;
+    }
+    if (!differs) Fail("an update that changes nothing");
+  }
+  watch.previousBound = isBound;
+  watch.previousStartTime = record.startTimestamp;
+  for (int slot = 0; slot < kPresenceSlots; ++slot) {
+    if (isBound) std::memcpy(watch.previousTexts[slot], fields[slot], kTextSize);
+  }
+}
+
+// Real table keys, so that the fuzzer reaches the table hits and not only the fallbacks.
+template <std::size_t N>
+const char* RowKey(const TextTable<N>& table, uint8_t pick) {
+  return table.rows[pick % N].key;
+}
+
+const char* TrackName(uint8_t family, uint8_t pick) {
+  switch (family % 9) {
+    case 0:
+      return RowKey(CircuitTrackKeys.table, pick);
+    case 1:
+      return RowKey(SprintTrackKeys.table, pick);
+    case 2:
+      return RowKey(DriftTrackKeys.table, pick);
+    case 3:
+      return RowKey(CheckpointTrackKeys.table, pick);
+    case 4:
+      return RowKey(SpeedtrapTrackKeys.table, pick);
+    case 5:
+      return RowKey(CanyonTrackKeys.table, pick);
+    case 6:
+      return RowKey(TagTrackKeys.table, pick);
+    case 7:
+      return RowKey(KnockoutTrackKeys.table, pick);
+    default:
+      return "DEFAULT STRING";
+  }
+}
+
+std::optional<int32_t> OptionalInt(FuzzInput& in) {
+  if (in.Byte() % 5 == 0) return std::nullopt;
+  return in.Int();
+}
+
+std::optional<float> OptionalFloat(FuzzInput& in) {
+  if (in.Byte() % 5 == 0) return std::nullopt;
+  return in.Float();
+}
+
+std::optional<std::string> EventName(FuzzInput& in) {
+  const uint8_t mode = in.Byte();
+  if (mode % 4 == 0) return std::nullopt;
+  if (mode % 4 == 1) {
+    const uint8_t family = in.Byte();
+    return std::string(TrackName(family, in.Byte()));
+  }
+  return in.Bytes(kEventNameBytes);
+}
+
+std::optional<std::string> CarName(FuzzInput& in) {
+  const uint8_t mode = in.Byte();
+  if (mode % 4 == 0) return std::nullopt;  // the pointer global holds 0
+  if (mode % 4 == 1) return std::string(RowKey(CarBrandKeys, in.Byte()));
+  return in.Bytes(kLongNameBytes);
+}
+
+std::optional<std::string> PlayerName(FuzzInput& in) {
+  static constexpr const char* kNear[] = {"Player", "player", "Player ", "Playe", "PlayerX"};
+  const uint8_t mode = in.Byte();
+  if (mode % 4 == 0) return std::nullopt;
+  if (mode % 4 == 1) return std::string(kNear[in.Byte() % (sizeof kNear / sizeof kNear[0])]);
+  return in.Bytes(kPlayerNameBytes);
+}
+
+// x such that |x - handle| is a model key the table holds, from either side.
+std::optional<int32_t> RaceCarModel(FuzzInput& in, const sim::HostState& host) {
+  const uint8_t mode = in.Byte();
+  if (mode % 3 == 0) return OptionalInt(in);
+  const uint32_t handle = host.raceHandle.value_or(0);
+  const uint32_t key = static_cast<uint32_t>(CarModelNames.rows[in.Byte() % 45].key);
+  return static_cast<int32_t>(mode % 3 == 1 ? handle + key : handle - key);
+}
+
+using Setter = void (*)(FuzzInput&, sim::HostState&);
+struct Field {
+  const char* name;
+  Setter set;
+};
+constexpr Field kSetters[] = {
+    {"raceHandle", [](FuzzInput& in, sim::HostState& h) { h.raceHandle = OptionalInt(in); }},
+    {"eventName", [](FuzzInput& in, sim::HostState& h) { h.eventName = EventName(in); }},
+    {"raceType", [](FuzzInput& in, sim::HostState& h) { h.raceType = OptionalInt(in); }},
+    {"raceGate", [](FuzzInput& in, sim::HostState& h) { h.raceGate = OptionalInt(in); }},
+    {"playerRaceStatus",
+     [](FuzzInput& in, sim::HostState& h) {
+       h.playerRaceStatus = in.Byte() % 3 == 0 ? 0u : static_cast<uint32_t>(in.Int());
+     }},
+    {"playerPlace", [](FuzzInput& in, sim::HostState& h) { h.playerPlace = in.Int(); }},
+    {"playerLapsCompleted",
+     [](FuzzInput& in, sim::HostState& h) { h.playerLapsCompleted = in.Int(); }},
+    {"lapCount", [](FuzzInput& in, sim::HostState& h) { h.lapCount = OptionalInt(in); }},
+    {"checkpointCounter",
+     [](FuzzInput& in, sim::HostState& h) { h.checkpointCounter = OptionalInt(in); }},
+    {"driftScore", [](FuzzInput& in, sim::HostState& h) { h.driftScore = OptionalInt(in); }},
+    {"duelPhase", [](FuzzInput& in, sim::HostState& h) { h.duelPhase = OptionalInt(in); }},
+    {"raceFinished", [](FuzzInput& in, sim::HostState& h) { h.raceFinished = OptionalInt(in); }},
+    {"worldCarName", [](FuzzInput& in, sim::HostState& h) { h.worldCarName = CarName(in); }},
+    {"raceCarName", [](FuzzInput& in, sim::HostState& h) { h.raceCarName = CarName(in); }},
+    {"raceCarIsWorldCar",
+     [](FuzzInput& in, sim::HostState& h) { h.raceCarIsWorldCar = OptionalInt(in); }},
+    {"raceCarIsModel",
+     [](FuzzInput& in, sim::HostState& h) { h.raceCarIsModel = OptionalInt(in); }},
+    {"raceCarModel",
+     [](FuzzInput& in, sim::HostState& h) { h.raceCarModel = RaceCarModel(in, h); }},
+    {"pursuitPresent",
+     [](FuzzInput& in, sim::HostState& h) { h.pursuitPresent = OptionalInt(in); }},
+    {"bustedFlag", [](FuzzInput& in, sim::HostState& h) { h.bustedFlag = OptionalInt(in); }},
+    {"escapeTimer", [](FuzzInput& in, sim::HostState& h) { h.escapeTimer = OptionalFloat(in); }},
+    {"escapeTimerReference",
+     [](FuzzInput& in, sim::HostState& h) { h.escapeTimerReference = OptionalFloat(in); }},
+    {"heatLevel", [](FuzzInput& in, sim::HostState& h) { h.heatLevel = OptionalFloat(in); }},
+    {"duelPoints", [](FuzzInput& in, sim::HostState& h) { h.duelPoints = OptionalFloat(in); }},
+    {"duelDistance", [](FuzzInput& in, sim::HostState& h) { h.duelDistance = OptionalFloat(in); }},
+    {"speed", [](FuzzInput& in, sim::HostState& h) { h.speed = OptionalFloat(in); }},
+    {"completion", [](FuzzInput& in, sim::HostState& h) { h.completion = OptionalFloat(in); }},
+    {"timeLeft", [](FuzzInput& in, sim::HostState& h) { h.timeLeft = OptionalFloat(in); }},
+    {"bounty", [](FuzzInput& in, sim::HostState& h) { h.bounty = OptionalFloat(in); }},
+    {"costToState", [](FuzzInput& in, sim::HostState& h) { h.costToState = OptionalFloat(in); }},
+    {"units", [](FuzzInput& in, sim::HostState& h) { h.units = OptionalInt(in); }},
+    {"copsDisabled", [](FuzzInput& in, sim::HostState& h) { h.copsDisabled = OptionalInt(in); }},
+    {"playerName", [](FuzzInput& in, sim::HostState& h) { h.playerName = PlayerName(in); }},
+    {"inWorldAnswer",
+     [](FuzzInput& in, sim::HostState& h) { h.inWorldAnswer = static_cast<uint32_t>(in.Int()); }},
+    {"cash", [](FuzzInput& in, sim::HostState& h) { h.cash = OptionalInt(in); }},
+    {"frontEndObject",
+     [](FuzzInput& in,
+        sim::HostState&
+            h) { h.frontEndObject = in.Byte() % 3 == 0 ? 0u : static_cast<uint32_t>(in.Int()); }},
+    {"worldMode", [](FuzzInput& in, sim::HostState& h) { h.worldMode = in.Int(); }},
+    {"careerCompletion",
+     [](FuzzInput& in, sim::HostState& h) { h.careerCompletion = OptionalFloat(in); }},
+    {"challengeSeriesCompletion",
+     [](FuzzInput& in, sim::HostState& h) { h.challengeSeriesCompletion = OptionalFloat(in); }},
+    {"gameCompletion",
+     [](FuzzInput& in, sim::HostState& h) { h.gameCompletion = OptionalFloat(in); }},
+};
+constexpr int kSetterCount = sizeof kSetters / sizeof kSetters[0];
+
+bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+void CheckTick(FuzzInput& in) {
+  sim::HostState& host = sim::Host();
+  host.tickResult = in.Int();
+  const float value = in.Float();
+  host.calls.clear();
+  watch.updatesThisStep = 0;
+
+  if (trace) {
+    std::fprintf(stderr, "tick value=%a, game result %d\n", static_cast<double>(value),
+                 host.tickResult);
+  }
+  const int32_t result = ActivityTick(value);
+
+  if (result != host.tickResult) Fail("tick returned %d, the game %d", result, host.tickResult);
+  if (!SameBits(host.lastTickValue, value)) Fail("tick value not passed on unchanged");
+  int tickCalls = 0;
+  for (const sim::HostCall& call : host.calls) {
+    if (std::strcmp(call.routine, "CallTickRoutine") == 0) ++tickCalls;
+    if (std::strcmp(call.routine, "GetEventName") == 0 && call.args[0] != 128) {
+      Fail("event name routine told %lld bytes", static_cast<long long>(call.args[0]));
+    }
+    if (std::strcmp(call.routine, "GetPlayerName") == 0 && call.args[0] != 32) {
+      Fail("player name routine told %lld bytes", static_cast<long long>(call.args[0]));
+    }
+  }
+  if (host.calls.empty() || std::strcmp(host.calls[0].routine, "CallTickRoutine") != 0 ||
+      tickCalls != 1) {
+    Fail("the game's own tick routine must run once, first (ran %d times)", tickCalls);
+  }
+  if (watch.updatesThisStep > 3) Fail("%d updates in one tick", watch.updatesThisStep);
+  const int32_t raceType = host.raceType.value_or(-1);
+  if (raceType > 0 && host.raceGate.value_or(-1) < 0 && watch.updatesThisStep != 0) {
+    Fail("race gate closed, yet %d updates", watch.updatesThisStep);
+  }
+}
+
+void CheckLocationName(FuzzInput& in) {
+  sim::HostState& host = sim::Host();
+  host.locationName =
+      in.Byte() % 6 == 0 ? std::nullopt : std::optional<std::string>(in.Bytes(kLongNameBytes));
+  void* const object = reinterpret_cast<void*>(static_cast<uintptr_t>(in.Bits32()));
+  char before[kTextSize];
+  std::memcpy(before, LocationName, kTextSize);
+  watch.updatesThisStep = 0;
+  if (trace) {
+    std::fputs("location hook", stderr);
+    TraceText("name", host.locationName ? host.locationName->c_str() : nullptr);
+    std::fputc('\n', stderr);
+  }
+
+  const char* returned = LocationNameHook(object);
+
+  const char* given = host.locationName ? host.locationName->c_str() : nullptr;
+  if (returned != given) Fail("location hook returned another pointer than the game's");
+  if (host.lastObject != object) Fail("location hook passed another object");
+  if (watch.updatesThisStep != 0) Fail("location hook published");
+  if (std::memchr(LocationName, '\0', kTextSize) == nullptr) Fail("LocationName unterminated");
+  if (given == nullptr) {
+    // Nothing to copy: whatever the hook keeps, it must still be a text (checked above).
+    return;
+  }
+  const std::size_t length =
+      std::strlen(given) < kTextSize - 1 ? std::strlen(given) : kTextSize - 1;
+  if (std::strlen(LocationName) != length) {
+    Fail("LocationName holds %zu bytes of a %zu-byte name", std::strlen(LocationName),
+         std::strlen(given));
+  }
+  // Title-casing only ever lowers capitals; every other byte is the game's.
+  for (std::size_t i = 0; i < length; ++i) {
+    const char kept = LocationName[i];
+    const bool lowered = given[i] >= 'A' && given[i] <= 'Z' && kept == given[i] + 32;
+    if (kept != given[i] && !lowered) Fail("LocationName byte %zu is not the game's", i);
+  }
+}
+
+void CheckHold(FuzzInput& in, bool set) {
+  sim::HostState& host = sim::Host();
+  const int32_t gameResult = in.Int();
+  const int32_t argument = in.Int();
+  void* const object = reinterpret_cast<void*>(static_cast<uintptr_t>(in.Bits32()));
+  (set ? host.holdSetResult : host.holdClearResult) = gameResult;
+  watch.updatesThisStep = 0;
+  if (trace) std::fprintf(stderr, "hold %s\n", set ? "set" : "clear");
+
+  const int32_t result = set ? HoldSetHook(object, argument) : HoldClearHook(object, argument);
+
+  if (result != gameResult) Fail("hold hook returned %d, the game %d", result, gameResult);
+  if (host.lastObject != object || host.lastArgument != argument) {
+    Fail("hold hook passed other arguments");
+  }
+  if (HoldFlag != (set ? 1 : 0))
+    Fail("HoldFlag %d after a hold %s", HoldFlag, set ? "set" : "clear");
+  if (watch.updatesThisStep != 0) Fail("hold hook published");
+}
+
+void CheckBoot() {
+  if (watch.booted) return;  // the worker thread runs once
+  watch.updatesThisStep = 0;
+  if (trace) std::fputs("boot\n", stderr);
+  watch.booting = true;
+  StartDiscordSession();
+  watch.booting = false;
+  watch.booted = true;
+  if (watch.updatesThisStep < 1 || watch.updatesThisStep > 2) {
+    Fail("boot sent %d updates", watch.updatesThisStep);
+  }
+  if (watch.startTime == 0) Fail("boot sent no start time");
+}
+
+void ResetEverything() {
+  sim::ResetHost();
+  fake::ResetDiscord();
+  ResetPresenceCache();
+  std::memset(LocationName, 0, sizeof LocationName);
+  HoldFlag = 0;
+  watch = UpdateWatch{};
+  // Only the record is needed, and copying every field of every update would dominate.
+  fake::SetRecordUpdates(false);
+  fake::SetUpdateObserver(OnUpdate);
+}
+
+}  // namespace
+}  // namespace tarvesk::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace tarvesk::fuzz;
+  ResetEverything();
+  FuzzInput in(data, size);
+  for (int step = 0; step < kMaxSteps && !in.Empty(); ++step) {
+    const uint8_t op = in.Byte();
+    switch (op % 16) {
+      case 0:
+      case 1:
+      case 2:
+      case 3:
+        CheckTick(in);
+        break;
+      case 4:
+        CheckLocationName(in);
+        break;
+      case 5:
+        CheckHold(in, true);
+        break;
+      case 6:
+        CheckHold(in, false);
+        break;
+      case 7:
+        CheckBoot();
+        break;
+      default: {
+        const Field& field = kSetters[in.Byte() % kSetterCount];
+        if (trace) std::fprintf(stderr, "set %s\n", field.name);
+        field.set(in, tarvesk::sim::Host());
+        break;
+      }
+    }
+  }
+  return 0;
+}
