@@ -26,21 +26,28 @@ const char* DiscordRichPresence::*const kSlotFields[kPresenceSlots] = {
     &DiscordRichPresence::smallImageKey,  &DiscordRichPresence::smallImageText,
 };
 
-// Texts are compared in the form they would be stored in: cut to 127 bytes.
+// Texts are compared in the form they would be stored in: cut to 127 bytes. A plain loop,
+// because the C runtime's strncmp is a call per text on the game's every tick.
 bool SameAsSlot(const char* text, const TextBuffer& slot) {
-  return std::strncmp(text, slot, kTextSize - 1) == 0;
+  for (std::size_t at = 0; at < kTextSize - 1; ++at) {
+    if (text[at] != slot[at]) return false;
+    if (text[at] == '\0') return true;
+  }
+  return true;
+}
+
+// What a text was last sent as. Once the record is bound, the snapshot would copy the current
+// slot into the last-sent copy on every call, and a current slot only ever changes together
+// with an update; so the current slot is that copy, and comparing with it directly saves
+// copying all six slots on every publish. Before binding the last-sent copy stands as it is.
+const TextBuffer& LastSent(int slot) {
+  return cache.record.*kSlotFields[slot] != nullptr ? cache.current[slot] : cache.lastSent[slot];
 }
 
 void SetPresenceLocked(const char* const (&texts)[kPresenceSlots], int64_t startTime) {
-  for (int slot = 0; slot < kPresenceSlots; ++slot) {
-    if (cache.record.*kSlotFields[slot] != nullptr) {
-      std::memcpy(cache.lastSent[slot], cache.current[slot], kTextSize);
-    }
-  }
-
   bool changed = false;
   for (int slot = 0; slot < kPresenceSlots && !changed; ++slot) {
-    if (texts[slot] != nullptr && !SameAsSlot(texts[slot], cache.lastSent[slot])) changed = true;
+    if (texts[slot] != nullptr && !SameAsSlot(texts[slot], LastSent(slot))) changed = true;
   }
 
   if (changed) {

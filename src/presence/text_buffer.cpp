@@ -21,10 +21,12 @@ struct TextWriter {
     while (*text != '\0' && length < kTextSize - 1) target[length++] = *text++;
   }
   // As "%0<width>d" (width 0: "%d"): the sign counts towards the width, zeros follow it.
-  void PutInteger(int64_t value, int width) {
-    char digits[24];
+  void PutInteger(int32_t value, int width) {
+    // 32-bit arithmetic on purpose: 64-bit division is a slow libgcc call in the game's
+    // 32-bit build, twice per digit.
+    char digits[12];
     int count = 0;
-    uint64_t magnitude = static_cast<uint64_t>(value);
+    uint32_t magnitude = static_cast<uint32_t>(value);
     if (value < 0) magnitude = 0u - magnitude;
     do {
       digits[count++] = static_cast<char>('0' + magnitude % 10);
@@ -50,7 +52,7 @@ bool PutWholeFloat(TextWriter& writer, double value) {
     writer.PutText("-0");
     return true;
   }
-  writer.PutInteger(static_cast<int64_t>(value), 0);
+  writer.PutInteger(static_cast<int32_t>(value), 0);
   return true;
 }
 

@@ -8,7 +8,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 namespace tarvesk {
 
@@ -82,7 +81,9 @@ constexpr bool StrictlyAscending(const Row (&rows)[N]) {
 // Not constexpr on purpose: reaching it while compiling stops the build.
 void KeyGivenTwice();
 
-inline int Compare(const char* rowKey, const char* key) { return std::strcmp(rowKey, key); }
+// Inline rather than the C runtime's strcmp: a lookup runs on every game tick, and a call
+// per probed row costs more than the few bytes it usually compares.
+inline int Compare(const char* rowKey, const char* key) { return CompareText(rowKey, key); }
 inline int Compare(int32_t rowKey, int32_t key) {
   return rowKey < key ? -1 : (rowKey > key ? 1 : 0);
 }
