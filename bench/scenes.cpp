@@ -4,6 +4,7 @@
 
 #include "activity/activity.h"
 #include "attach/location_hooks.h"
+#include "booted_session.h"
 #include "fake_discord.h"
 #include "presence/presence.h"
 #include "tables/car_tables.h"
@@ -97,14 +98,9 @@ const std::vector<Scene> scenes = {
 const std::vector<Scene>& Scenes() { return scenes; }
 
 void StartScene(const Scene& scene) {
-  sim::ResetHost();
-  fake::ResetDiscord();
-  ResetPresenceCache();
-  std::memset(LocationName, 0, sizeof LocationName);
-  HoldFlag = 0;
+  sim::StartBootedSession();
   sim::Host().recordCalls = false;
   fake::SetRecordUpdates(false);
-  StartDiscordSession();
   scene.setUp(sim::Host());
   ActivityTick(0.016f);
 }

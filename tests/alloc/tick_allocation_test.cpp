@@ -11,6 +11,7 @@
 
 #include "activity/activity.h"
 #include "attach/location_hooks.h"
+#include "booted_session.h"
 #include "counting_allocator.h"
 #include "fake_discord.h"
 #include "presence/presence.h"
@@ -156,14 +157,9 @@ std::vector<Path> AllPaths() {
 class TickAllocation : public ::testing::Test {
  protected:
   void SetUp() override {
-    sim::ResetHost();
-    fake::ResetDiscord();
-    ResetPresenceCache();
-    std::memset(LocationName, 0, sizeof LocationName);
-    HoldFlag = 0;
+    sim::StartBootedSession();
     sim::Host().recordCalls = false;
     fake::SetRecordUpdates(false);
-    StartDiscordSession();
   }
 };
 
