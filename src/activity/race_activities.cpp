@@ -66,11 +66,14 @@ void ComposeLapRace(const RaceContext& context, RaceTexts& texts, uint32_t playe
   WriteTypeDetails(texts, context.RaceType, lapText);
 }
 
-void ComposeSprint(const RaceContext& context, RaceTexts& texts) {
-  TextBuffer completionText = {};
-  CompletionReadout(completionText);
-  texts.RaceImageKey = TrackImage(SprintTrackKeys, context.EventName, kRaceSprintKey);
-  WriteTypeDetails(texts, context.RaceType, completionText);
+// A race whose reading is one readout of the game's: the sprints' completion, the speed.
+template <typename Table>
+void ComposeReadoutRace(const RaceContext& context, RaceTexts& texts,
+                        void (*readout)(TextBuffer&), const Table& table, const char* fallback) {
+  TextBuffer reading = {};
+  readout(reading);
+  texts.RaceImageKey = TrackImage(table, context.EventName, fallback);
+  WriteTypeDetails(texts, context.RaceType, reading);
 }
 
 void ComposeDrift(const RaceContext& context, RaceTexts& texts) {
@@ -96,13 +99,6 @@ void ComposeCheckpoint(const RaceContext& context, RaceTexts& texts) {
   WriteTypeDetails(texts, context.RaceType, counterText);
   // The clock matters more than the place in a race against it.
   PrintText(texts.StateText, "Time Left: %s", timeLeftText);
-}
-
-void ComposeSpeedtrap(const RaceContext& context, RaceTexts& texts) {
-  TextBuffer speedText = {};
-  SpeedReadout(speedText);
-  texts.RaceImageKey = TrackImage(SpeedtrapTrackKeys, context.EventName, kRaceSpeedtrapKey);
-  WriteTypeDetails(texts, context.RaceType, speedText);
 }
 
 void ComposeCanyonDuel(const RaceContext& context, RaceTexts& texts) {
@@ -144,7 +140,7 @@ void ComposeRaceTypeTexts(RaceContext& context, RaceTexts& texts, uint32_t playe
       return;
     case kSprint:
     case kCanyonSprint:
-      ComposeSprint(context, texts);
+      ComposeReadoutRace(context, texts, CompletionReadout, SprintTrackKeys, kRaceSprintKey);
       return;
     case kDrift:
     case kCanyonDrift:
@@ -154,7 +150,7 @@ void ComposeRaceTypeTexts(RaceContext& context, RaceTexts& texts, uint32_t playe
       ComposeCheckpoint(context, texts);
       return;
     case kSpeedtrap:
-      ComposeSpeedtrap(context, texts);
+      ComposeReadoutRace(context, texts, SpeedReadout, SpeedtrapTrackKeys, kRaceSpeedtrapKey);
       return;
     case kCanyonDuel:
       ComposeCanyonDuel(context, texts);
