@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "activity/activity.h"
-#include "attach/location_hooks.h"
+#include "activity/location_hooks.h"
 #include "booted_session.h"
 #include "fake_discord.h"
 #include "presence/presence.h"

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "presence/text_buffer.h"
+#include "text/text_buffer.h"
 
 namespace tarvesk {
 

@@ -3,10 +3,10 @@
 #include "activity/activity.h"
 #include "activity/pursuit_status.h"
 #include "activity/vehicle_identity.h"
-#include "attach/location_hooks.h"
+#include "activity/location_hooks.h"
 #include "host/host.h"
 #include "presence/presence.h"
-#include "presence/text_buffer.h"
+#include "text/text_buffer.h"
 #include "readouts/text_rules.h"
 #include "tables/image_keys.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "activity/activity.h"
-#include "attach/location_hooks.h"
+#include "activity/location_hooks.h"
 #include "detours.h"
 #include "host/hook_table.h"
 #include "host/host_addresses.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "discord_rpc.h"
-#include "presence/text_buffer.h"
+#include "text/text_buffer.h"
 
 namespace tarvesk {
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "activity/activity.h"
-#include "attach/location_hooks.h"
+#include "activity/location_hooks.h"
 #include "booted_session.h"
 #include "counting_allocator.h"
 #include "fake_discord.h"

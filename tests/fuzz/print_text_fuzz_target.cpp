@@ -13,7 +13,7 @@
 #include <tuple>
 
 #include "fuzz_input.h"
-#include "presence/text_buffer.h"
+#include "text/text_buffer.h"
 
 namespace tarvesk::fuzz {
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "activity/activity.h"
-#include "attach/location_hooks.h"
+#include "activity/location_hooks.h"
 #include "fake_discord.h"
 #include "fuzz_input.h"
 #include "presence/presence.h"

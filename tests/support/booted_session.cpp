@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "attach/location_hooks.h"
+#include "activity/location_hooks.h"
 #include "presence/presence.h"
 #include "sim_host.h"
 

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "activity/activity.h"
-#include "attach/location_hooks.h"
+#include "activity/location_hooks.h"
 #include "fake_discord.h"
 #include "presence/presence.h"
 #include "sim_host.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "booted_session.h"
-#include "attach/location_hooks.h"
+#include "activity/location_hooks.h"
 #include "fake_discord.h"
 #include "presence/presence.h"
 #include "sim_host.h"

@@ -1,4 +1,4 @@
-#include "attach/location_hooks.h"
+#include "activity/location_hooks.h"
 
 #include <gtest/gtest.h>
 

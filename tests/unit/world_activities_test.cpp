@@ -8,7 +8,7 @@
 
 #include "booted_session.h"
 #include "activity/activity.h"
-#include "attach/location_hooks.h"
+#include "activity/location_hooks.h"
 #include "fake_discord.h"
 #include "presence/presence.h"
 #include "sim_host.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "host/host_conventions.h"
-#include "presence/text_buffer.h"
+#include "text/text_buffer.h"
 
 namespace tarvesk {
 

@@ -1,4 +1,4 @@
-#include "attach/location_hooks.h"
+#include "activity/location_hooks.h"
 
 #include "host/host.h"
 #include "readouts/text_rules.h"

@@ -1,4 +1,4 @@
-#include "presence/text_buffer.h"
+#include "text/text_buffer.h"
 
 #include <cmath>
 #include <cstdarg>
