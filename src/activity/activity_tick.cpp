@@ -12,30 +12,30 @@ namespace {
 constexpr int32_t kCurrentRace = -1;
 
 void FetchRaceContext(RaceContext& context) {
-  context.RaceHandle = 0;
-  std::memset(context.EventName, 0, sizeof context.EventName);
-  context.RaceType = -1;
+  context.raceHandle = 0;
+  std::memset(context.eventName, 0, sizeof context.eventName);
+  context.raceType = -1;
 
-  host::GetRaceHandle(&context.RaceHandle, kCurrentRace);
-  host::GetEventName(context.EventName, static_cast<int32_t>(sizeof context.EventName),
-                     context.RaceHandle);
-  host::GetRaceType(&context.RaceType, context.RaceHandle);
+  host::GetRaceHandle(&context.raceHandle, kCurrentRace);
+  host::GetEventName(context.eventName, static_cast<int32_t>(sizeof context.eventName),
+                     context.raceHandle);
+  host::GetRaceType(&context.raceType, context.raceHandle);
 }
 
 void RunRacePath(RaceContext& context, RaceTexts& texts) {
   int32_t gate = -1;
-  host::GetRaceGate(&gate, context.RaceHandle);
+  host::GetRaceGate(&gate, context.raceHandle);
   // A negative gate: the game has nothing to show for the race now; what was sent stays.
   if (gate < 0) return;
 
-  std::memset(texts.StateText, 0, sizeof texts.StateText);
-  std::memset(texts.DetailsText, 0, sizeof texts.DetailsText);
-  std::memset(texts.CarImageKeyText, 0, sizeof texts.CarImageKeyText);
+  std::memset(texts.stateText, 0, sizeof texts.stateText);
+  std::memset(texts.detailsText, 0, sizeof texts.detailsText);
+  std::memset(texts.carImageKeyText, 0, sizeof texts.carImageKeyText);
 
   // The global holds the status object's address; a value with its top bit set is taken as
   // no object, like 0, for the place.
   const uint32_t status = host::PlayerRaceStatus();
-  if (static_cast<int32_t>(status) > 0) PlaceOrdinal(texts.StateText, host::PlayerPlace(status));
+  if (static_cast<int32_t>(status) > 0) PlaceOrdinal(texts.stateText, host::PlayerPlace(status));
 
   ComposeRaceActivity(context, texts, status);
 }
@@ -48,13 +48,13 @@ TARVESK_CDECL int32_t ActivityTick(float value) {
 
   RaceContext context;
   RaceTexts texts;
-  texts.RaceImageKey = "";
+  texts.raceImageKey = "";
   FetchRaceContext(context);
 
-  if (context.RaceType > 0) {
+  if (context.raceType > 0) {
     RunRacePath(context, texts);
   } else {
-    ComposeWorldActivity(context.RaceType);
+    ComposeWorldActivity(context.raceType);
   }
   return result;
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "host/game_values.h"
 #include "host/host.h"
 #include "presence/presence.h"
 #include "readouts/readouts.h"
@@ -61,23 +62,29 @@ const char* ComposePursuitTexts(TextBuffer& stateBuffer, TextBuffer& detailsBuff
 void RacePursuitStatus() {
   // The race's large image and the car are published by the race itself.
   if (Busted()) {
-    SetPresence("", kBustedText, nullptr, nullptr, nullptr, nullptr, 0);
+    Publish({.state = "", .details = kBustedText});
     return;
   }
   TextBuffer stateText = {};
   TextBuffer detailsText = {};
   const char* const details = ComposePursuitTexts(stateText, detailsText);
-  SetPresence(stateText, details, nullptr, nullptr, nullptr, nullptr, 0);
+  Publish({.state = stateText, .details = details});
 }
 
 void WorldPursuitStatus(int32_t raceType) {
   // Race type 0 is the game's "Pursuit End": the player got away.
-  if (raceType == 0) {
-    SetPresence("", kEscapedText, kWorldPursuitKey, kPursuitText, nullptr, nullptr, 0);
+  if (raceType == kPursuitEnd) {
+    Publish({.state = "",
+             .details = kEscapedText,
+             .largeImageKey = kWorldPursuitKey,
+             .largeImageText = kPursuitText});
     return;
   }
   if (Busted()) {
-    SetPresence("", kBustedText, kWorldPursuitKey, kPursuitText, nullptr, nullptr, 0);
+    Publish({.state = "",
+             .details = kBustedText,
+             .largeImageKey = kWorldPursuitKey,
+             .largeImageText = kPursuitText});
     return;
   }
   TextBuffer stateText = {};
@@ -85,8 +92,8 @@ void WorldPursuitStatus(int32_t raceType) {
   const char* const details = ComposePursuitTexts(stateText, detailsText);
   // Apart from the texts: the clock changes almost every tick, the image almost never, so
   // this second publish nearly always finds nothing to send.
-  SetPresence(stateText, details, nullptr, nullptr, nullptr, nullptr, 0);
-  SetPresence(nullptr, nullptr, kWorldPursuitKey, kPursuitText, nullptr, nullptr, 0);
+  Publish({.state = stateText, .details = details});
+  Publish({.largeImageKey = kWorldPursuitKey, .largeImageText = kPursuitText});
 }
 
 }  // namespace tarvesk

@@ -4,6 +4,7 @@
 
 #include "activity/pursuit_status.h"
 #include "activity/vehicle_identity.h"
+#include "host/game_values.h"
 #include "host/host.h"
 #include "presence/presence.h"
 #include "readouts/readouts.h"
@@ -14,22 +15,6 @@
 
 namespace tarvesk {
 namespace {
-
-enum RaceTypeNumber : int32_t {
-  kCircuit = 1,
-  kSprint = 2,
-  kCanyonSprint = 3,
-  kDrift = 5,
-  kCanyonDrift = 6,
-  kCheckpoint = 7,
-  kSpeedtrap = 8,
-  kCanyonDuel = 9,
-  kPursuitTag = 10,
-  kPursuitKnockout = 11,
-  kRandomEncounter = 12,
-  kPursuitChallenge = 13,
-  kRaceWars = 14,
-};
 
 // The game names events it has no name for like this; such a name is not shown.
 constexpr char kPlaceholderEventName[] = "Default String";
@@ -44,14 +29,12 @@ const char* TrackImage(const Table& table, const char* eventName, const char* fa
 
 // Wraps instead of overflowing: the game's counts are never near the limit, but a stray
 // value must not be undefined behaviour.
-int32_t PlusOne(int32_t value) {
-  return static_cast<int32_t>(static_cast<uint32_t>(value) + 1u);
-}
+int32_t PlusOne(int32_t value) { return static_cast<int32_t>(static_cast<uint32_t>(value) + 1u); }
 
 // "Circuit (2nd Lap)": the type's name and its reading; left empty for an unnamed type.
 void WriteTypeDetails(RaceTexts& texts, int32_t raceType, const TextBuffer& reading) {
   if (!RaceTypeNames.Contains(raceType)) return;
-  PrintText(texts.DetailsText, "%s (%s)", RaceTypeNames.Name(raceType), reading);
+  PrintText(texts.detailsText, "%s (%s)", RaceTypeNames.Name(raceType), reading);
 }
 
 void ComposeLapRace(const RaceContext& context, RaceTexts& texts, uint32_t playerRaceStatus,
@@ -59,21 +42,21 @@ void ComposeLapRace(const RaceContext& context, RaceTexts& texts, uint32_t playe
   const int32_t lapsCompleted =
       playerRaceStatus != 0 ? host::PlayerLapsCompleted(playerRaceStatus) : 0;
   int32_t totalLaps = 0;
-  host::GetLapCount(&totalLaps, context.RaceHandle);
+  host::GetLapCount(&totalLaps, context.raceHandle);
   TextBuffer lapText = {};
   LapOrdinal(lapText, PlusOne(lapsCompleted), totalLaps);
-  texts.RaceImageKey = TrackImage(CircuitTrackKeys, context.EventName, fallback);
-  WriteTypeDetails(texts, context.RaceType, lapText);
+  texts.raceImageKey = TrackImage(CircuitTrackKeys, context.eventName, fallback);
+  WriteTypeDetails(texts, context.raceType, lapText);
 }
 
 // A race whose reading is one readout of the game's: the sprints' completion, the speed.
 template <typename Table>
-void ComposeReadoutRace(const RaceContext& context, RaceTexts& texts,
-                        void (*readout)(TextBuffer&), const Table& table, const char* fallback) {
+void ComposeReadoutRace(const RaceContext& context, RaceTexts& texts, void (*readout)(TextBuffer&),
+                        const Table& table, const char* fallback) {
   TextBuffer reading = {};
   readout(reading);
-  texts.RaceImageKey = TrackImage(table, context.EventName, fallback);
-  WriteTypeDetails(texts, context.RaceType, reading);
+  texts.raceImageKey = TrackImage(table, context.eventName, fallback);
+  WriteTypeDetails(texts, context.raceType, reading);
 }
 
 void ComposeDrift(const RaceContext& context, RaceTexts& texts) {
@@ -82,56 +65,56 @@ void ComposeDrift(const RaceContext& context, RaceTexts& texts) {
   // Unlike the duel's points, a negative drift score is shown as it stands.
   TextBuffer scoreText = {};
   GroupThousands(scoreText, score, GroupVariant::kPoints);
-  texts.RaceImageKey = TrackImage(DriftTrackKeys, context.EventName, kRaceDriftKey);
-  WriteTypeDetails(texts, context.RaceType, scoreText);
+  texts.raceImageKey = TrackImage(DriftTrackKeys, context.eventName, kRaceDriftKey);
+  WriteTypeDetails(texts, context.raceType, scoreText);
 }
 
 void ComposeCheckpoint(const RaceContext& context, RaceTexts& texts) {
   int32_t reached = 0;
   host::GetCheckpointCounter(&reached, 0);
   int32_t count = 0;
-  host::GetLapCount(&count, context.RaceHandle);
+  host::GetLapCount(&count, context.raceHandle);
   TextBuffer counterText = {};
   PrintText(counterText, "%d : %d", reached, PlusOne(count));
   TextBuffer timeLeftText = {};
   TimeLeftReadout(timeLeftText);
-  texts.RaceImageKey = TrackImage(CheckpointTrackKeys, context.EventName, kRaceCheckpointKey);
-  WriteTypeDetails(texts, context.RaceType, counterText);
+  texts.raceImageKey = TrackImage(CheckpointTrackKeys, context.eventName, kRaceCheckpointKey);
+  WriteTypeDetails(texts, context.raceType, counterText);
   // The clock matters more than the place in a race against it.
-  PrintText(texts.StateText, "Time Left: %s", timeLeftText);
+  PrintText(texts.stateText, "Time Left: %s", timeLeftText);
 }
 
 void ComposeCanyonDuel(const RaceContext& context, RaceTexts& texts) {
   int32_t phase = 0;
-  host::GetDuelPhase(&phase, context.RaceHandle);
+  host::GetDuelPhase(&phase, context.raceHandle);
   const char* const phaseText = phase != 0 ? "Leading Phase" : "Following Phase";
-  PrintText(texts.StateText, "%s", phaseText);
+  PrintText(texts.stateText, "%s", phaseText);
 
   TextBuffer pointsText = {};
   PointsReadout(pointsText, phase);
   TextBuffer distanceText = {};
   const int32_t distance = DistanceReadout(distanceText);
-  texts.RaceImageKey = TrackImage(CanyonTrackKeys, context.EventName, kRaceCanyonKey);
+  texts.raceImageKey = TrackImage(CanyonTrackKeys, context.eventName, kRaceCanyonKey);
 
   // A negative gap means the chaser has got past the leader.
   if (distance < 0) {
-    PrintText(texts.StateText, "%s", phase != 0 ? "Passed!" : "Opponent Passed!");
+    PrintText(texts.stateText, "%s", phase != 0 ? "Passed!" : "Opponent Passed!");
   } else {
-    PrintText(texts.StateText, "%s (Distance: %s)", phaseText, distanceText);
+    PrintText(texts.stateText, "%s (Distance: %s)", phaseText, distanceText);
   }
-  WriteTypeDetails(texts, context.RaceType, pointsText);
+  WriteTypeDetails(texts, context.raceType, pointsText);
 }
 
 // Police events: no reading, and the region name the game gives is not worth showing.
 template <typename Table>
 void ComposePoliceEvent(RaceContext& context, RaceTexts& texts, const Table& table,
                         const char* fallback) {
-  texts.RaceImageKey = TrackImage(table, context.EventName, fallback);
-  context.EventName[0] = '\0';
+  texts.raceImageKey = TrackImage(table, context.eventName, fallback);
+  context.eventName[0] = '\0';
 }
 
 void ComposeRaceTypeTexts(RaceContext& context, RaceTexts& texts, uint32_t playerRaceStatus) {
-  switch (context.RaceType) {
+  switch (context.raceType) {
     case kCircuit:
       ComposeLapRace(context, texts, playerRaceStatus, kRaceCircuitKey);
       return;
@@ -162,8 +145,8 @@ void ComposeRaceTypeTexts(RaceContext& context, RaceTexts& texts, uint32_t playe
       ComposePoliceEvent(context, texts, KnockoutTrackKeys, kRacePursuitKnockoutKey);
       return;
     case kRandomEncounter:
-      texts.RaceImageKey = kRaceRandomEncounterKey;
-      context.EventName[0] = '\0';
+      texts.raceImageKey = kRaceRandomEncounterKey;
+      context.eventName[0] = '\0';
       return;
     default:
       // Unknown Type and numbers the game may add: the place and the name, nothing else.
@@ -191,29 +174,31 @@ bool RaceFinished() {
 
 void ComposePursuitChallenge(RaceContext& context, RaceTexts& texts) {
   RacePursuitStatus();
-  RaceVehicleStep(context.RaceHandle, texts.CarImageKeyText);
-  ShowEventName(context.EventName);
+  RaceVehicleStep(context.raceHandle, texts.carImageKeyText);
+  ShowEventName(context.eventName);
   // Asked as in every race, though a chase ends with its own "Busted!" or clock instead.
   static_cast<void>(RaceFinished());
 
-  AppendText(context.EventName, kPursuitChallengeSuffix);
-  SetPresence(nullptr, nullptr, kWorldPursuitKey, context.EventName, nullptr, nullptr, 0);
+  AppendText(context.eventName, kPursuitChallengeSuffix);
+  Publish({.largeImageKey = kWorldPursuitKey, .largeImageText = context.eventName});
 }
 
 }  // namespace
 
 void ComposeRaceActivity(RaceContext& context, RaceTexts& texts, uint32_t playerRaceStatus) {
-  if (context.RaceType == kPursuitChallenge) {
+  if (context.raceType == kPursuitChallenge) {
     ComposePursuitChallenge(context, texts);
     return;
   }
 
   ComposeRaceTypeTexts(context, texts, playerRaceStatus);
-  RaceVehicleStep(context.RaceHandle, texts.CarImageKeyText);
-  ShowEventName(context.EventName);
-  const char* const details = RaceFinished() ? kRaceFinished : texts.DetailsText;
-  SetPresence(texts.StateText, details, texts.RaceImageKey, context.EventName, nullptr, nullptr,
-              0);
+  RaceVehicleStep(context.raceHandle, texts.carImageKeyText);
+  ShowEventName(context.eventName);
+  const char* const details = RaceFinished() ? kRaceFinished : texts.detailsText;
+  Publish({.state = texts.stateText,
+           .details = details,
+           .largeImageKey = texts.raceImageKey,
+           .largeImageText = context.eventName});
 }
 
 }  // namespace tarvesk

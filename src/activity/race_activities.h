@@ -11,20 +11,20 @@ namespace tarvesk {
 // Fetched anew at the start of every tick.
 struct RaceContext {
   // Opaque to us: only handed back to the game, compared and used in the car's model key.
-  uint32_t RaceHandle;
+  uint32_t raceHandle;
   // The raw track name, in capitals as the game writes it, until the race path rewrites it
   // for display.
-  TextBuffer EventName;
-  int32_t RaceType;
+  TextBuffer eventName;
+  int32_t raceType;
 };
 
 // The race path's work texts for one tick.
 struct RaceTexts {
-  TextBuffer StateText;
-  TextBuffer DetailsText;
-  TextBuffer CarImageKeyText;
+  TextBuffer stateText;
+  TextBuffer detailsText;
+  TextBuffer carImageKeyText;
   // Refers to a fixed key or a table value, never to a buffer.
-  const char* RaceImageKey;
+  const char* raceImageKey;
 };
 
 // Continues a tick that passed the race gate, with the place already in StateText:

@@ -33,13 +33,13 @@ int32_t ModelKey(int32_t x, uint32_t raceHandle) {
 
 }  // namespace
 
-const char* WorldCarName() { return NameOrEmpty(host::WorldCarName()); }
+const char* WorldVehicleName() { return NameOrEmpty(host::WorldCarName()); }
 
-const char* RaceCarName(uint32_t raceHandle) {
+const char* RaceVehicleName(uint32_t raceHandle) {
   int32_t isWorldCar = 0;
   host::GetRaceCarIsWorldCar(&isWorldCar, raceHandle);
   if (isWorldCar != 0) {
-    return raceHandle == kFixedCarRaceHandle ? kFixedCarName : WorldCarName();
+    return raceHandle == kFixedCarRaceHandle ? kFixedCarName : WorldVehicleName();
   }
 
   int32_t isModel = 0;
@@ -69,11 +69,11 @@ const char* CarDisplayName(const char* carName) {
 // The car is its own publish, so a car that stays the same costs nothing while the race or
 // world texts around it change.
 void PublishCarImage(const char* key, const char* text) {
-  SetPresence(nullptr, nullptr, nullptr, nullptr, key, text, 0);
+  Publish({.smallImageKey = key, .smallImageText = text});
 }
 
 void RaceVehicleStep(uint32_t raceHandle, TextBuffer& keyBuffer) {
-  const char* const name = RaceCarName(raceHandle);
+  const char* const name = RaceVehicleName(raceHandle);
   // A car without a make keeps whatever small image was shown before.
   if (!CarImageKey(name, keyBuffer)) return;
   // A race shows the name as the game spells it.

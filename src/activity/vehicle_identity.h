@@ -8,9 +8,9 @@
 namespace tarvesk {
 
 // The car's name in the world; "" when the game has no name address.
-const char* WorldCarName();
+const char* WorldVehicleName();
 // The car's name in a race, by the three routes and the one fixed case.
-const char* RaceCarName(uint32_t raceHandle);
+const char* RaceVehicleName(uint32_t raceHandle);
 // Writes "car_<brand>" and gives true when the name has a brand; else writes nothing.
 bool CarImageKey(const char* carName, TextBuffer& keyBuffer);
 // The world shows the two Latin-1 Murcielago names in plain ASCII.

@@ -1,14 +1,15 @@
 #include <cstring>
 
 #include "activity/activity.h"
+#include "activity/location_hooks.h"
 #include "activity/pursuit_status.h"
 #include "activity/vehicle_identity.h"
-#include "activity/location_hooks.h"
+#include "host/game_values.h"
 #include "host/host.h"
 #include "presence/presence.h"
-#include "text/text_buffer.h"
 #include "readouts/text_rules.h"
 #include "tables/image_keys.h"
+#include "text/text_buffer.h"
 
 namespace tarvesk {
 namespace {
@@ -17,8 +18,6 @@ namespace {
 constexpr int32_t kPlayerNameLimit = 32;
 // While the game reports this default name, the front end shows nothing.
 constexpr char kPlaceholderPlayerName[] = "Player";
-
-constexpr char kGameTitle[] = "Need for Speed: Carbon";
 
 // Career and game completion come as fractions, scaled here; the challenge series figure is a
 // percentage already. The product is taken in single precision on purpose: that is what
@@ -47,23 +46,33 @@ void PublishMenuActivity(const TextBuffer& playerName) {
   // previous one wrote.
   float completion = 0.0f;
   switch (worldMode) {
-    case 1:
-    case 2:
-    case 3:
-    case 9: {
+    case kSafehouseMode1:
+    case kSafehouseMode2:
+    case kSafehouseMode3:
+    case kSafehouseMode9: {
       host::GetCareerCompletion(&completion);
       TextBuffer career = {};
       CompletionText(career, "Career Completion", completion, Completion::kFraction);
-      SetPresence(cashText, career, kWorldSafehouseKey, "Safehouse", "", "", 0);
+      Publish({.state = cashText,
+               .details = career,
+               .largeImageKey = kWorldSafehouseKey,
+               .largeImageText = "Safehouse",
+               .smallImageKey = "",
+               .smallImageText = ""});
       return;
     }
-    case 4:
-    case 5:
-    case 6:
-    case 7:
-      SetPresence(cashText, "", kWorldCarLotKey, "Car Lot", "", "", 0);
+    case kCarLotMode4:
+    case kCarLotMode5:
+    case kCarLotMode6:
+    case kCarLotMode7:
+      Publish({.state = cashText,
+               .details = "",
+               .largeImageKey = kWorldCarLotKey,
+               .largeImageText = "Car Lot",
+               .smallImageKey = "",
+               .smallImageText = ""});
       return;
-    case 8: {
+    case kMainMenuMode: {
       TextBuffer challengeSeries = {};
       TextBuffer game = {};
       host::GetChallengeSeriesCompletion(&completion);
@@ -71,14 +80,29 @@ void PublishMenuActivity(const TextBuffer& playerName) {
                      Completion::kPercentage);
       host::GetGameCompletion(&completion);
       CompletionText(game, "Game Completion", completion, Completion::kFraction);
-      SetPresence(challengeSeries, game, kGameLogoKey, "Main Menu", "", "", 0);
+      Publish({.state = challengeSeries,
+               .details = game,
+               .largeImageKey = kGameLogoKey,
+               .largeImageText = "Main Menu",
+               .smallImageKey = "",
+               .smallImageText = ""});
       return;
     }
-    case 10:
-      SetPresence("", "Choosing a starter car...", kGameLogoKey, kGameTitle, "", "", 0);
+    case kStarterCarMode:
+      Publish({.state = "",
+               .details = "Choosing a starter car...",
+               .largeImageKey = kGameLogoKey,
+               .largeImageText = kGameTitle,
+               .smallImageKey = "",
+               .smallImageText = ""});
       return;
     default:
-      SetPresence("", "", kGameLogoKey, kGameTitle, "", "", 0);
+      Publish({.state = "",
+               .details = "",
+               .largeImageKey = kGameLogoKey,
+               .largeImageText = kGameTitle,
+               .smallImageKey = "",
+               .smallImageText = ""});
       return;
   }
 }
@@ -95,7 +119,7 @@ void ComposeWorldActivity(int32_t raceType) {
   }
 
   TextBuffer carImageKey = {};
-  const char* carName = WorldCarName();
+  const char* carName = WorldVehicleName();
   CarImageKey(carName, carImageKey);
   const char* carText = CarDisplayName(carName);
 
@@ -104,8 +128,10 @@ void ComposeWorldActivity(int32_t raceType) {
   if (pursuitPresent != 0) {
     WorldPursuitStatus(raceType);
   } else if (HoldFlag == 0) {
-    SetPresence(LocationName, "Currently Exploring", kWorldFreeRoamKey, "Free Roam", nullptr,
-                nullptr, 0);
+    Publish({.state = LocationName,
+             .details = "Currently Exploring",
+             .largeImageKey = kWorldFreeRoamKey,
+             .largeImageText = "Free Roam"});
   }
   // Under a hold the texts already shown stay (often a race's last presence); the car is
   // still kept current.

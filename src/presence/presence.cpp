@@ -4,6 +4,8 @@
 #include <ctime>
 #include <mutex>
 
+#include "tables/image_keys.h"
+
 #ifndef TARVESK_DISCORD_APP_ID
 #error "TARVESK_DISCORD_APP_ID must be set by the build"
 #endif
@@ -21,9 +23,9 @@ std::mutex presenceLock;
 PresenceCache cache;
 
 const char* DiscordRichPresence::*const kSlotFields[kPresenceSlots] = {
-    &DiscordRichPresence::state,          &DiscordRichPresence::details,
-    &DiscordRichPresence::largeImageKey,  &DiscordRichPresence::largeImageText,
-    &DiscordRichPresence::smallImageKey,  &DiscordRichPresence::smallImageText,
+    &DiscordRichPresence::state,         &DiscordRichPresence::details,
+    &DiscordRichPresence::largeImageKey, &DiscordRichPresence::largeImageText,
+    &DiscordRichPresence::smallImageKey, &DiscordRichPresence::smallImageText,
 };
 
 // Texts are compared in the form they would be stored in: cut to 127 bytes. A plain loop,
@@ -74,9 +76,9 @@ int64_t CalendarTime() {
 }  // namespace
 
 void SetPresence(const char* state, const char* details, const char* largeImageKey,
-                 const char* largeImageText, const char* smallImageKey,
-                 const char* smallImageText, int64_t startTime) {
-  const char* const texts[kPresenceSlots] = {state,         details,       largeImageKey,
+                 const char* largeImageText, const char* smallImageKey, const char* smallImageText,
+                 int64_t startTime) {
+  const char* const texts[kPresenceSlots] = {state,          details,       largeImageKey,
                                              largeImageText, smallImageKey, smallImageText};
   std::lock_guard<std::mutex> hold(presenceLock);
   SetPresenceLocked(texts, startTime);
@@ -101,8 +103,8 @@ void StartDiscordSession() {
   record.instance = 0;
 
   const int64_t bootTime = CalendarTime();
-  const char* const boot[kPresenceSlots] = {nullptr, "Booting up...", "game_logo",
-                                            "Need for Speed: Carbon", nullptr, nullptr};
+  const char* const boot[kPresenceSlots] = {nullptr,    "Booting up...", kGameLogoKey,
+                                            kGameTitle, nullptr,         nullptr};
   SetPresenceLocked(boot, bootTime);
 }
 

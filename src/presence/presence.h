@@ -27,8 +27,26 @@ struct PresenceCache {
 // Publishes the texts that are given (null leaves a slot alone, "" clears it) when any of them
 // differs from what was last sent; a non-zero startTime is stored and sent on its own.
 void SetPresence(const char* state, const char* details, const char* largeImageKey,
-                 const char* largeImageText, const char* smallImageKey,
-                 const char* smallImageText, int64_t startTime);
+                 const char* largeImageText, const char* smallImageKey, const char* smallImageText,
+                 int64_t startTime);
+
+// The slots of one publish, named: a slot left out stays as it is, "" clears it.
+struct PresenceTexts {
+  const char* state = nullptr;
+  const char* details = nullptr;
+  const char* largeImageKey = nullptr;
+  const char* largeImageText = nullptr;
+  const char* smallImageKey = nullptr;
+  const char* smallImageText = nullptr;
+};
+
+// SetPresence by slot name, as the composer writes it:
+//   Publish({.smallImageKey = key, .smallImageText = name});
+// The composer never changes the start time.
+inline void Publish(const PresenceTexts& texts) {
+  SetPresence(texts.state, texts.details, texts.largeImageKey, texts.largeImageText,
+              texts.smallImageKey, texts.smallImageText, 0);
+}
 
 // Runs once on the worker thread: connects, binds the record, posts the boot presence.
 void StartDiscordSession();

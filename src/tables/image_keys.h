@@ -5,6 +5,8 @@
 namespace tarvesk {
 
 inline constexpr const char kGameLogoKey[] = "game_logo";
+// The text shown with the logo wherever the presence names the game itself.
+inline constexpr const char kGameTitle[] = "Need for Speed: Carbon";
 inline constexpr const char kWorldFreeRoamKey[] = "world_freeroam";
 inline constexpr const char kWorldPursuitKey[] = "world_pursuit";
 inline constexpr const char kWorldSafehouseKey[] = "world_safehouse";
@@ -22,10 +24,10 @@ inline constexpr const char kRacePursuitKnockoutKey[] = "race_pursuit_knockout";
 inline constexpr const char kRaceRandomEncounterKey[] = "race_random_encounter";
 
 inline constexpr const char* const kFixedImageKeys[] = {
-    kGameLogoKey,          kWorldFreeRoamKey,      kWorldPursuitKey,    kWorldSafehouseKey,
-    kWorldCarLotKey,       kRaceCircuitKey,        kRaceRaceWarsKey,    kRaceSprintKey,
-    kRaceDriftKey,         kRaceCheckpointKey,     kRaceSpeedtrapKey,   kRaceCanyonKey,
-    kRacePursuitTagKey,    kRacePursuitKnockoutKey, kRaceRandomEncounterKey,
+    kGameLogoKey,       kWorldFreeRoamKey,       kWorldPursuitKey,        kWorldSafehouseKey,
+    kWorldCarLotKey,    kRaceCircuitKey,         kRaceRaceWarsKey,        kRaceSprintKey,
+    kRaceDriftKey,      kRaceCheckpointKey,      kRaceSpeedtrapKey,       kRaceCanyonKey,
+    kRacePursuitTagKey, kRacePursuitKnockoutKey, kRaceRandomEncounterKey,
 };
 
 // The car image key is this prefix and the make's brand key.

@@ -78,7 +78,7 @@ const RouteCase kRouteCases[] = {
      kRaceRoute},
 };
 
-TEST_F(VehicleIdentityTest, RaceCarNameFollowsTheGamesRoutes) {
+TEST_F(VehicleIdentityTest, RaceVehicleNameFollowsTheGamesRoutes) {
   for (const RouteCase& c : kRouteCases) {
     SCOPED_TRACE(c.name);
     sim::ResetHost();
@@ -89,7 +89,7 @@ TEST_F(VehicleIdentityTest, RaceCarNameFollowsTheGamesRoutes) {
     host.worldCarName = c.worldCarName;
     host.raceCarName = c.raceCarName;
 
-    const char* name = RaceCarName(c.raceHandle);
+    const char* name = RaceVehicleName(c.raceHandle);
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(std::string(name), c.expected);
     EXPECT_EQ(sim::CalledRoutines(), c.routines);
@@ -101,12 +101,12 @@ TEST_F(VehicleIdentityTest, RaceCarNameFollowsTheGamesRoutes) {
   }
 }
 
-TEST_F(VehicleIdentityTest, WorldCarNameIsTheGamesTextOrEmptyWithoutAnAddress) {
+TEST_F(VehicleIdentityTest, WorldVehicleNameIsTheGamesTextOrEmptyWithoutAnAddress) {
   sim::Host().worldCarName = "Nissan 350Z";
-  EXPECT_STREQ(WorldCarName(), "Nissan 350Z");
+  EXPECT_STREQ(WorldVehicleName(), "Nissan 350Z");
   sim::Host().worldCarName.reset();
-  ASSERT_NE(WorldCarName(), nullptr);
-  EXPECT_STREQ(WorldCarName(), "");
+  ASSERT_NE(WorldVehicleName(), nullptr);
+  EXPECT_STREQ(WorldVehicleName(), "");
 }
 
 TEST_F(VehicleIdentityTest, ImageKeyIsTheMakeOfAnExactlyMatchingName) {
