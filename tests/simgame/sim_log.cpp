@@ -5,6 +5,8 @@
 #include <stdarg.h>
 #include <stdio.h>
 
+#include "log_append.h"
+
 namespace simgame {
 namespace {
 
@@ -31,10 +33,7 @@ const char* LogPath() { return logPath; }
 
 void WriteLine(tarvesk::logtext::Line& line) {
   tarvesk::logtext::End(line);
-  DWORD written = 0;
-  if (logFile != INVALID_HANDLE_VALUE) {
-    WriteFile(logFile, line.text, static_cast<DWORD>(line.length), &written, nullptr);
-  }
+  tarvesk::logtext::AppendWhole(logFile, line.text, static_cast<DWORD>(line.length));
 }
 
 void Fail(const char* format, ...) {

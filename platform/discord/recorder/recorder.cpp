@@ -1,11 +1,12 @@
 // A stand-in for discord-rpc.dll that talks to no Discord client: it appends one line per call
 // to the file named by TARVESK_DISCORD_LOG, with every field of what it was given, so a test
 // can compare the whole sequence of presences a game session sends. Each line is written by
-// one WriteFile on an append-only handle, so it lands whole and at once, also when the
-// simulated game writes its own lines into the same file between calls.
+// one WriteFile under the log's process-wide lock (log_append.h), so it lands whole and at
+// once, also when the simulated game writes its own lines into the same file between calls.
 #include <windows.h>
 
 #include "discord_rpc.h"
+#include "log_append.h"
 #include "log_text.h"
 
 namespace {
@@ -55,9 +56,7 @@ void PutThreadLocked(Line& line) {
 
 void WriteLocked(Line& line) {
   lt::End(line);
-  if (logFile == INVALID_HANDLE_VALUE) return;
-  DWORD written = 0;
-  WriteFile(logFile, line.text, static_cast<DWORD>(line.length), &written, nullptr);
+  lt::AppendWhole(logFile, line.text, static_cast<DWORD>(line.length));
 }
 
 void PutHandler(Line& line, const char* name, const void* handler, bool first) {
