@@ -24,9 +24,15 @@ scheduler, and wait-boot in a scenario is what orders them where it matters.
 
 On a mismatch it prints the first differing line of each stream and, for two records of the
 same kind, the first field that differs; exit status 1. Usage errors exit with 2.
+
+With --rewrite the run's log becomes the expected log (the boot time written as BOOT, the
+application id as APP_ID) and the difference to the old one is printed; scripts/rewrite-log
+does this for the build's programs. Read the difference before committing it: the expected
+logs are the presence's contract.
 """
 
 import argparse
+import difflib
 import os
 import re
 import shutil
@@ -174,6 +180,37 @@ def compare(expected_path, log_path, app_id, earliest, latest):
     return problems
 
 
+def expected_from_log(log_path, app_id):
+    """The run's log as an expected log: what varies from run to run written as placeholders."""
+    lines = []
+    for _, text in read_log(log_path):
+        text = text.replace('applicationId="%s"' % app_id, 'applicationId="APP_ID"')
+        text = re.sub(r'\bstartTimestamp=(?!0\b)-?\d+', 'startTimestamp=BOOT', text)
+        lines.append(text + '\n')
+    return lines
+
+
+def rewrite(expected_path, log_path, app_id, earliest, latest):
+    """Writes the expected log from the run and prints what changed; 1 if the new expected
+    log would not match the run it was taken from."""
+    new = expected_from_log(log_path, app_id)
+    old = []
+    if os.path.exists(expected_path):
+        with open(expected_path, encoding='latin-1') as file:
+            old = file.readlines()
+    with open(expected_path, 'w', encoding='latin-1', newline='\n') as file:
+        file.writelines(new)
+    name = os.path.relpath(expected_path)
+    diff = list(difflib.unified_diff(old, new, 'a/' + name, 'b/' + name))
+    sys.stdout.write(''.join(diff) if diff else '%s: unchanged\n' % name)
+    if diff:
+        print('%s: rewritten from %s' % (name, log_path))
+    problems = compare(expected_path, log_path, app_id, earliest, latest)
+    for problem in problems:
+        print(problem)
+    return 1 if problems else 0
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split('\n')[0])
     parser.add_argument('--wine-run', required=True)
@@ -185,6 +222,8 @@ def main():
     parser.add_argument('--expected', help='expected log (default: the scenario\'s own .log, '
                         'or the one its expected directive names); "-" prints the log instead')
     parser.add_argument('--app-id', default='000000000000000000')
+    parser.add_argument('--rewrite', action='store_true',
+                        help='write the expected log from this run and print the difference')
     parser.add_argument('--timeout', type=float, default=120)
     options = parser.parse_args()
     directives = read_directives(options.scenario)
@@ -225,6 +264,11 @@ def main():
         failed = True
     if run.stderr.strip():
         print('stderr of nfsc-sim.exe:\n' + run.stderr.rstrip())
+    if options.rewrite:
+        if failed:
+            print('the run failed; %s is unchanged' % options.expected)
+            return 1
+        return rewrite(options.expected, log, options.app_id, earliest, latest)
     if options.expected == '-':
         sys.stdout.write(''.join(text + '\n' for _, text in read_log(log)))
         return 1 if failed else 0
