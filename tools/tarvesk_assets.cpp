@@ -9,31 +9,17 @@
 #include "tables/image_keys.h"
 #include "tables/track_image_tables.h"
 
-namespace {
-
-using tarvesk::TextTable;
-
-template <std::size_t N>
-void AddValues(std::set<std::string>& keys, const TextTable<N>& table, const char* prefix = "") {
-  for (const tarvesk::TextRow& row : table.rows) keys.insert(std::string(prefix) + row.value);
-}
-
-}  // namespace
-
 int main() {
   std::set<std::string> keys(std::begin(tarvesk::kFixedImageKeys),
                              std::end(tarvesk::kFixedImageKeys));
   // Every track table, including the two for pursuit events, so art exists whichever the
   // race activities consult.
-  AddValues(keys, tarvesk::CircuitTrackKeys.table);
-  AddValues(keys, tarvesk::SprintTrackKeys.table);
-  AddValues(keys, tarvesk::DriftTrackKeys.table);
-  AddValues(keys, tarvesk::CheckpointTrackKeys.table);
-  AddValues(keys, tarvesk::SpeedtrapTrackKeys.table);
-  AddValues(keys, tarvesk::CanyonTrackKeys.table);
-  AddValues(keys, tarvesk::TagTrackKeys.table);
-  AddValues(keys, tarvesk::KnockoutTrackKeys.table);
-  AddValues(keys, tarvesk::CarBrandKeys, tarvesk::kCarImageKeyPrefix);
+  for (const tarvesk::TrackTableRows& table : tarvesk::TrackImageTables) {
+    for (std::size_t row = 0; row < table.count; ++row) keys.insert(table.rows[row].value);
+  }
+  for (const tarvesk::TextRow& row : tarvesk::CarBrandKeys.rows) {
+    keys.insert(std::string(tarvesk::kCarImageKeyPrefix) + row.value);
+  }
   for (const std::string& key : keys) std::printf("%s\n", key.c_str());
   return std::fflush(stdout) == 0 ? 0 : 1;
 }

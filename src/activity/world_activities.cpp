@@ -29,7 +29,14 @@ void CompletionText(TextBuffer& text, const char* label, float completion, Compl
   PrintText(text, "%s: %.0f%%", label, FlooredValue(percent));
 }
 
-// The front end: one publish with all six texts, which also clears the car the world showed.
+// A front-end activity gives all six texts, which also clears the car the world showed.
+void PublishFrontEnd(PresenceTexts texts) {
+  texts.smallImageKey = "";
+  texts.smallImageText = "";
+  Publish(texts);
+}
+
+// The front end: one publish by the game's front-end mode.
 void PublishMenuActivity(const TextBuffer& playerName) {
   if (std::strcmp(playerName, kPlaceholderPlayerName) == 0) return;
 
@@ -53,24 +60,20 @@ void PublishMenuActivity(const TextBuffer& playerName) {
       host::GetCareerCompletion(&completion);
       TextBuffer career = {};
       CompletionText(career, "Career Completion", completion, Completion::kFraction);
-      Publish({.state = cashText,
-               .details = career,
-               .largeImageKey = kWorldSafehouseKey,
-               .largeImageText = "Safehouse",
-               .smallImageKey = "",
-               .smallImageText = ""});
+      PublishFrontEnd({.state = cashText,
+                       .details = career,
+                       .largeImageKey = kWorldSafehouseKey,
+                       .largeImageText = "Safehouse"});
       return;
     }
     case kCarLotMode4:
     case kCarLotMode5:
     case kCarLotMode6:
     case kCarLotMode7:
-      Publish({.state = cashText,
-               .details = "",
-               .largeImageKey = kWorldCarLotKey,
-               .largeImageText = "Car Lot",
-               .smallImageKey = "",
-               .smallImageText = ""});
+      PublishFrontEnd({.state = cashText,
+                       .details = "",
+                       .largeImageKey = kWorldCarLotKey,
+                       .largeImageText = "Car Lot"});
       return;
     case kMainMenuMode: {
       TextBuffer challengeSeries = {};
@@ -80,29 +83,23 @@ void PublishMenuActivity(const TextBuffer& playerName) {
                      Completion::kPercentage);
       host::GetGameCompletion(&completion);
       CompletionText(game, "Game Completion", completion, Completion::kFraction);
-      Publish({.state = challengeSeries,
-               .details = game,
-               .largeImageKey = kGameLogoKey,
-               .largeImageText = "Main Menu",
-               .smallImageKey = "",
-               .smallImageText = ""});
+      PublishFrontEnd({.state = challengeSeries,
+                       .details = game,
+                       .largeImageKey = kGameLogoKey,
+                       .largeImageText = "Main Menu"});
       return;
     }
     case kStarterCarMode:
-      Publish({.state = "",
-               .details = "Choosing a starter car...",
-               .largeImageKey = kGameLogoKey,
-               .largeImageText = kGameTitle,
-               .smallImageKey = "",
-               .smallImageText = ""});
+      PublishFrontEnd({.state = "",
+                       .details = "Choosing a starter car...",
+                       .largeImageKey = kGameLogoKey,
+                       .largeImageText = kGameTitle});
       return;
     default:
-      Publish({.state = "",
-               .details = "",
-               .largeImageKey = kGameLogoKey,
-               .largeImageText = kGameTitle,
-               .smallImageKey = "",
-               .smallImageText = ""});
+      PublishFrontEnd({.state = "",
+                       .details = "",
+                       .largeImageKey = kGameLogoKey,
+                       .largeImageText = kGameTitle});
       return;
   }
 }

@@ -144,4 +144,15 @@ constexpr TrackImageTable<5> KnockoutTrackKeys = {SortedTable(TextTable<5>{{
     {"SILVERTON", "map_pt_downtown_silverton"},
 }})};
 
+template <std::size_t N>
+constexpr TrackTableRows RowsOf(const TrackImageTable<N>& table) {
+  return {table.table.rows, N};
+}
+
+constexpr TrackTableRows TrackImageTables[kTrackTableCount] = {
+    RowsOf(CircuitTrackKeys),   RowsOf(SprintTrackKeys), RowsOf(DriftTrackKeys),
+    RowsOf(CheckpointTrackKeys), RowsOf(SpeedtrapTrackKeys), RowsOf(CanyonTrackKeys),
+    RowsOf(TagTrackKeys),       RowsOf(KnockoutTrackKeys),
+};
+
 }  // namespace tarvesk

@@ -24,4 +24,15 @@ extern const TrackImageTable<10> CanyonTrackKeys;
 extern const TrackImageTable<5> TagTrackKeys;
 extern const TrackImageTable<5> KnockoutTrackKeys;
 
+// The rows of one track table, whatever its size.
+struct TrackTableRows {
+  const TextRow* rows;
+  std::size_t count;
+};
+
+// Every track table above, in the order they are declared, for what must see all of them: the
+// asset list, the fuzzer's choice of real track names.
+inline constexpr std::size_t kTrackTableCount = 8;
+extern const TrackTableRows TrackImageTables[kTrackTableCount];
+
 }  // namespace tarvesk

@@ -13,6 +13,10 @@ import shutil
 import subprocess
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'tools'))
+import game_folder  # noqa: E402
+from game_folder import windows_path  # noqa: E402
+
 SCENARIO = """\
 tick
 tick
@@ -57,10 +61,6 @@ CASES = [
 ]
 
 
-def windows_path(path):
-    return 'Z:' + os.path.abspath(path).replace('/', '\\')
-
-
 def holds(lines, wanted):
     if wanted.endswith('...'):
         return any(line.startswith(wanted[:-3]) for line in lines)
@@ -70,16 +70,14 @@ def holds(lines, wanted):
 def check(options, case):
     fault, exit_code, wanted = case
     folder = os.path.join(options.work, fault or 'none')
-    os.makedirs(folder)
-    shutil.copy(options.simgame, os.path.join(folder, 'nfsc-sim.exe'))
-    shutil.copy(options.plugin, os.path.join(folder, 'tarvesk.asi'))
+    game = game_folder.make(folder, options.simgame, plugin=options.plugin)
     scenario = os.path.join(folder, 'faults.scenario')
     with open(scenario, 'w') as file:
         file.write(SCENARIO)
     log = os.path.join(folder, 'session.log')
     environment = dict(os.environ, TARVESK_FAULT=fault)
     result = subprocess.run(
-        [options.wine_run, os.path.join(folder, 'nfsc-sim.exe'), '--log', windows_path(log),
+        [options.wine_run, game, '--log', windows_path(log),
          windows_path(scenario)], env=environment, capture_output=True, text=True,
         errors='replace', timeout=60)
     lines = open(log, encoding='latin-1').read().splitlines() if os.path.exists(log) else []

@@ -15,6 +15,9 @@ import shutil
 import subprocess
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'tools'))
+from game_folder import windows_path  # noqa: E402
+
 # (scenario, line of the bad step, message). Good steps before a bad one must not run.
 BAD_SCENARIOS = [
     ('set raceTyp 1', 1, "set: unknown variable 'raceTyp'"),
@@ -59,10 +62,6 @@ BAD_SCENARIOS = [
      "unknown step 'jump' (steps: set, unset, tick, ticks, location, holdset, holdclear, "
      "wait-boot, sleep, spawn-thread)"),
 ]
-
-
-def windows_path(path):
-    return 'Z:' + os.path.abspath(path).replace('/', '\\')
 
 
 def run(options, arguments):

@@ -35,16 +35,15 @@ import argparse
 import difflib
 import os
 import re
-import shutil
 import subprocess
 import sys
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'tools'))
+import game_folder  # noqa: E402
+from game_folder import windows_path  # noqa: E402
+
 FIELD = re.compile(r'(\w+)=("(?:[^"\\]|\\.)*"(?:\+more)?|\{[^}]*\}|\S+)')
-
-
-def windows_path(path):
-    return 'Z:' + os.path.abspath(path).replace('/', '\\')
 
 
 def read_expected(path, app_id):
@@ -236,13 +235,8 @@ def main():
                               os.path.splitext(os.path.basename(options.scenario))[0] + '.log')
         options.expected = os.path.join(folder, name)
 
-    shutil.rmtree(options.work, ignore_errors=True)
-    plugin_folder = os.path.join(options.work, options.plugin_folder)
-    os.makedirs(plugin_folder)
-    simgame = os.path.join(options.work, 'nfsc-sim.exe')
-    shutil.copy(options.simgame, simgame)
-    shutil.copy(options.recorder, os.path.join(options.work, 'discord-rpc.dll'))
-    shutil.copy(options.plugin, os.path.join(plugin_folder, 'tarvesk.asi'))
+    simgame = game_folder.make(options.work, options.simgame, plugin=options.plugin,
+                               recorder=options.recorder, plugin_folder=options.plugin_folder)
     log = os.path.join(options.work, 'session.log')
 
     command = [options.wine_run, simgame, '--log', windows_path(log)]

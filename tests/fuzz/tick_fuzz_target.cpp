@@ -132,27 +132,12 @@ const char* RowKey(const TextTable<N>& table, uint8_t pick) {
   return table.rows[pick % N].key;
 }
 
+// One of the track tables, or a name none of them holds.
 const char* TrackName(uint8_t family, uint8_t pick) {
-  switch (family % 9) {
-    case 0:
-      return RowKey(CircuitTrackKeys.table, pick);
-    case 1:
-      return RowKey(SprintTrackKeys.table, pick);
-    case 2:
-      return RowKey(DriftTrackKeys.table, pick);
-    case 3:
-      return RowKey(CheckpointTrackKeys.table, pick);
-    case 4:
-      return RowKey(SpeedtrapTrackKeys.table, pick);
-    case 5:
-      return RowKey(CanyonTrackKeys.table, pick);
-    case 6:
-      return RowKey(TagTrackKeys.table, pick);
-    case 7:
-      return RowKey(KnockoutTrackKeys.table, pick);
-    default:
-      return "DEFAULT STRING";
-  }
+  const std::size_t index = family % (kTrackTableCount + 1);
+  if (index == kTrackTableCount) return "DEFAULT STRING";
+  const TrackTableRows& table = TrackImageTables[index];
+  return table.rows[pick % table.count].key;
 }
 
 std::optional<int32_t> OptionalInt(FuzzInput& in) {

@@ -6,9 +6,12 @@ a run that started before reading to the end would leave a log behind."""
 
 import argparse
 import os
-import shutil
 import subprocess
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'tools'))
+import game_folder  # noqa: E402
+from game_folder import windows_path  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -18,10 +21,6 @@ CASES = [
     ('misspelt_variable.scenario', 6, "set: unknown variable 'worldcarName'"),
     ('missing_tick_value.scenario', 3, "ticks: 'fast' is not a number"),
 ]
-
-
-def windows_path(path):
-    return 'Z:' + os.path.abspath(path).replace('/', '\\')
 
 
 def main():
@@ -37,13 +36,8 @@ def main():
     for name, line, message in CASES:
         scenario = os.path.join(HERE, 'broken', name)
         work = os.path.join(options.work, os.path.splitext(name)[0])
-        shutil.rmtree(work, ignore_errors=True)
-        os.makedirs(work)
-
-        game = os.path.join(work, 'nfsc-sim.exe')
-        shutil.copy(options.simgame, game)
-        shutil.copy(options.plugin, os.path.join(work, 'tarvesk.asi'))
-        shutil.copy(options.recorder, os.path.join(work, 'discord-rpc.dll'))
+        game = game_folder.make(work, options.simgame, plugin=options.plugin,
+                                recorder=options.recorder)
         log = os.path.join(work, 'session.log')
         run = subprocess.run([options.wine_run, game, '--log', windows_path(log),
                               windows_path(scenario)], cwd=work, capture_output=True,

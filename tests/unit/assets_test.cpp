@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "activity/vehicle_identity.h"
 #include "tables/car_tables.h"
 #include "tables/image_keys.h"
 #include "tables/track_image_tables.h"
@@ -18,23 +19,28 @@ namespace {
 // Discord refuses longer asset keys.
 constexpr std::size_t kDiscordImageKeyLimit = 32;
 
+// Every key the presence can name: each table the composer reads, asked through its own lookup,
+// and the car keys as the composer forms them.
 template <std::size_t N>
-void AddValues(std::set<std::string>& keys, const TextTable<N>& table, const std::string& prefix) {
-  for (const TextRow& row : table.rows) keys.insert(prefix + row.value);
+void AddTrackImages(std::set<std::string>& keys, const TrackImageTable<N>& table) {
+  for (const TextRow& row : table.table.rows) keys.insert(table.ImageKey(row.key));
 }
 
-// Every key the presence can name, gathered from the tables the composer reads.
 std::set<std::string> KeysThePresenceMayName() {
   std::set<std::string> keys(std::begin(kFixedImageKeys), std::end(kFixedImageKeys));
-  AddValues(keys, CircuitTrackKeys.table, "");
-  AddValues(keys, SprintTrackKeys.table, "");
-  AddValues(keys, DriftTrackKeys.table, "");
-  AddValues(keys, CheckpointTrackKeys.table, "");
-  AddValues(keys, SpeedtrapTrackKeys.table, "");
-  AddValues(keys, CanyonTrackKeys.table, "");
-  AddValues(keys, TagTrackKeys.table, "");
-  AddValues(keys, KnockoutTrackKeys.table, "");
-  AddValues(keys, CarBrandKeys, kCarImageKeyPrefix);
+  AddTrackImages(keys, CircuitTrackKeys);
+  AddTrackImages(keys, SprintTrackKeys);
+  AddTrackImages(keys, DriftTrackKeys);
+  AddTrackImages(keys, CheckpointTrackKeys);
+  AddTrackImages(keys, SpeedtrapTrackKeys);
+  AddTrackImages(keys, CanyonTrackKeys);
+  AddTrackImages(keys, TagTrackKeys);
+  AddTrackImages(keys, KnockoutTrackKeys);
+  for (const TextRow& row : CarBrandKeys.rows) {
+    TextBuffer key = {};
+    EXPECT_TRUE(CarImageKey(row.key, key)) << row.key;
+    keys.insert(key);
+  }
   return keys;
 }
 
@@ -74,18 +80,17 @@ TEST(AssetToolTest, PrintsEveryKeyOnceInByteOrder) {
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 0);
 
-  EXPECT_TRUE(std::adjacent_find(lines.begin(), lines.end(), std::greater_equal<>()) ==
-              lines.end())
+  EXPECT_TRUE(std::adjacent_find(lines.begin(), lines.end(), std::greater_equal<>()) == lines.end())
       << "not strictly ascending";
   const std::set<std::string> printed(lines.begin(), lines.end());
   EXPECT_EQ(printed, KeysThePresenceMayName());
   for (const std::string& key : lines) EXPECT_LE(key.size(), kDiscordImageKeyLimit) << key;
 
   // One key of each source, among them the pursuit region maps nothing reads yet.
-  for (const char* key : {"game_logo", "world_carlot", "race_random_encounter", "car_mclaren",
-                          "car_dodge_vintage", "map_cn_dt_sp_deadfall_junction",
-                          "map_pk_fortuna", "map_pt_downtown_silverton", "map_pt_silverton",
-                          "map_cp_troy", "map_st_mason_fountain"}) {
+  for (const char* key :
+       {"game_logo", "world_carlot", "race_random_encounter", "car_mclaren", "car_dodge_vintage",
+        "map_cn_dt_sp_deadfall_junction", "map_pk_fortuna", "map_pt_downtown_silverton",
+        "map_pt_silverton", "map_cp_troy", "map_st_mason_fountain"}) {
     EXPECT_EQ(printed.count(key), 1u) << key;
   }
 }

@@ -10,23 +10,21 @@ found a fault, prints why and writes nothing.
 
 import argparse
 import os
-import shutil
 import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.dirname(HERE))
 
+import game_folder  # noqa: E402
 import html_page  # noqa: E402
 import presence_log  # noqa: E402
 import timeline  # noqa: E402
+from game_folder import windows_path  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(HERE))
 DEFAULT_SCENARIO = os.path.join(ROOT, 'tests', 'sessions', 'evening.scenario')
-
-
-def windows_path(path):
-    return 'Z:' + os.path.abspath(path).replace('/', '\\')
 
 
 def fail(message, status=1):
@@ -40,13 +38,8 @@ def prepare(options):
         if not os.path.isfile(path):
             fail('%s is missing: %s (build the win32 preset first, or run scripts/preview)'
                  % (label, path))
-    shutil.rmtree(options.work, ignore_errors=True)
-    os.makedirs(options.work)
-    game = os.path.join(options.work, 'nfsc-sim.exe')
-    shutil.copy(options.simgame, game)
-    shutil.copy(options.plugin, os.path.join(options.work, 'tarvesk.asi'))
-    shutil.copy(options.recorder, os.path.join(options.work, 'discord-rpc.dll'))
-    return game
+    return game_folder.make(options.work, options.simgame, plugin=options.plugin,
+                            recorder=options.recorder)
 
 
 def run_game(options, game, arguments):
