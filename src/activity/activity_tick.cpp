@@ -32,10 +32,10 @@ void RunRacePath(RaceContext& context, RaceTexts& texts) {
   std::memset(texts.detailsText, 0, sizeof texts.detailsText);
   std::memset(texts.carImageKeyText, 0, sizeof texts.carImageKeyText);
 
-  // The global holds the status object's address; a value with its top bit set is taken as
-  // no object, like 0, for the place.
+  // 0 when the game has no status object it lets us read (its global holds 0, a value with
+  // the top bit set or an address that is not readable): no place, and lap 1 for the laps.
   const uint32_t status = host::PlayerRaceStatus();
-  if (static_cast<int32_t>(status) > 0) PlaceOrdinal(texts.stateText, host::PlayerPlace(status));
+  if (status != 0) PlaceOrdinal(texts.stateText, host::PlayerPlace(status));
 
   ComposeRaceActivity(context, texts, status);
 }

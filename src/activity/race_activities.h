@@ -28,8 +28,8 @@ struct RaceTexts {
 };
 
 // Continues a tick that passed the race gate, with the place already in StateText:
-// composes the race type's texts, runs the car step and publishes. playerRaceStatus is the
-// value the tick read from the game's status global (the object's address or 0).
+// composes the race type's texts, runs the car step and publishes. playerRaceStatus is what
+// host::PlayerRaceStatus gave the tick: a readable object's address, or 0 for none.
 void ComposeRaceActivity(RaceContext& context, RaceTexts& texts, uint32_t playerRaceStatus);
 
 }  // namespace tarvesk

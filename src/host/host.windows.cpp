@@ -1,5 +1,7 @@
 // The real calls into nfsc.exe. This file alone turns addresses into callable code; every
-// routine not called on an object is __cdecl, the four object routines are __thiscall.
+// routine not called on an object is __cdecl, the four object routines are __thiscall. The
+// globals and the routines whose answers need cleaning up are read by checked_reads.cpp.
+#include "host/game_access.h"
 #include "host/host.h"
 
 #include "host/hook_table.h"
@@ -29,11 +31,6 @@ Function Entry(HostHookEntry entry) {
   return reinterpret_cast<Function>(HostHookTable[entry]);
 }
 
-template <typename Value>
-Value ReadGlobal(uint32_t address) {
-  return *reinterpret_cast<const volatile Value*>(static_cast<uintptr_t>(address));
-}
-
 using IntOut = void(TARVESK_CDECL*)(int32_t*);
 using IntOutArg = void(TARVESK_CDECL*)(int32_t*, int32_t);
 using IntOutHandle = void(TARVESK_CDECL*)(int32_t*, uint32_t);
@@ -58,7 +55,7 @@ int32_t CallHoldSetRoutine(void* object, int32_t argument) {
 void GetRaceHandle(uint32_t* handle, int32_t which) {
   At<void(TARVESK_CDECL*)(uint32_t*, int32_t)>(host_address::kRaceHandleRoutine)(handle, which);
 }
-void GetEventName(char* buffer, int32_t size, uint32_t raceHandle) {
+void CallEventNameRoutine(char* buffer, int32_t size, uint32_t raceHandle) {
   At<void(TARVESK_CDECL*)(char*, int32_t, uint32_t)>(host_address::kEventNameRoutine)(
       buffer, size, raceHandle);
 }
@@ -67,13 +64,6 @@ void GetRaceType(int32_t* raceType, uint32_t raceHandle) {
 }
 void GetRaceGate(int32_t* gate, uint32_t raceHandle) {
   At<IntOutHandle>(host_address::kRaceGateRoutine)(gate, raceHandle);
-}
-uint32_t PlayerRaceStatus() { return ReadGlobal<uint32_t>(host_address::kPlayerRaceStatusGlobal); }
-int32_t PlayerPlace(uint32_t status) {
-  return ReadGlobal<int32_t>(status + host_address::kPlayerPlaceOffset);
-}
-int32_t PlayerLapsCompleted(uint32_t status) {
-  return ReadGlobal<int32_t>(status + host_address::kPlayerLapsCompletedOffset);
 }
 
 void GetLapCount(int32_t* count, uint32_t raceHandle) {
@@ -92,18 +82,6 @@ void GetRaceFinished(int32_t* finished, int32_t zero) {
   At<IntOutArg>(host_address::kRaceFinishedRoutine)(finished, zero);
 }
 
-const char* WorldCarName() {
-  const uint32_t base = ReadGlobal<uint32_t>(host_address::kWorldCarGlobal);
-  if (base == 0) return nullptr;
-  return reinterpret_cast<const char*>(
-      static_cast<uintptr_t>(base - host_address::kWorldCarNameBack));
-}
-const char* RaceCarName() {
-  const uint32_t base = ReadGlobal<uint32_t>(host_address::kRaceCarGlobal);
-  if (base == 0) return nullptr;
-  return reinterpret_cast<const char*>(
-      static_cast<uintptr_t>(base + host_address::kRaceCarNameAhead));
-}
 void GetRaceCarIsWorldCar(int32_t* result, uint32_t raceHandle) {
   At<IntOutHandle>(host_address::kRaceCarIsWorldCarRoutine)(result, raceHandle);
 }
@@ -147,15 +125,13 @@ void GetBounty(float* bounty) { At<FloatOut>(host_address::kBountyRoutine)(bount
 void GetCopsDisabled(int32_t* count) { At<IntOut>(host_address::kCopsDisabledRoutine)(count); }
 void GetCostToState(float* cost) { At<FloatOut>(host_address::kCostToStateRoutine)(cost); }
 
-void GetPlayerName(char* buffer, int32_t size) {
+void CallPlayerNameRoutine(char* buffer, int32_t size) {
   At<void(TARVESK_CDECL*)(char*, int32_t)>(host_address::kPlayerNameRoutine)(buffer, size);
 }
-bool InWorld() {
-  const uint32_t answer = At<uint32_t(TARVESK_CDECL*)()>(host_address::kInWorldRoutine)();
-  return (answer & 0xFFu) != 0;
+uint32_t CallInWorldRoutine() {
+  return At<uint32_t(TARVESK_CDECL*)()>(host_address::kInWorldRoutine)();
 }
 void GetCash(int32_t* cash) { At<IntOut>(host_address::kCashRoutine)(cash); }
-uint32_t FrontEndObject() { return ReadGlobal<uint32_t>(host_address::kFrontEndGlobal); }
 int32_t GetWorldMode(uint32_t frontEndObject) {
   return At<int32_t(TARVESK_THISCALL*)(void*)>(host_address::kWorldModeRoutine)(
       reinterpret_cast<void*>(static_cast<uintptr_t>(frontEndObject)));

@@ -76,12 +76,14 @@ void WriteFloat(uint32_t routine, float* out, const OptionalFloat& value) {
   if (CheckPointer(routine, out) && value.set) *out = value.value;
 }
 
-// Like the game, a routine that fills a buffer stays inside the size it is given.
+// Like the game, a routine that fills a buffer stays inside the size it is given; copying
+// like strncpy, it leaves no NUL when the text fills the buffer.
 void WriteText(uint32_t routine, char* buffer, int32_t size, const OptionalText& value) {
   if (!CheckPointer(routine, buffer) || !value.set || size <= 0) return;
-  const size_t length = strnlen(value.text, static_cast<size_t>(size) - 1);
+  const size_t room = static_cast<size_t>(size) - (game.textsFillBuffer != 0 ? 0 : 1);
+  const size_t length = strnlen(value.text, room);
   memcpy(buffer, value.text, length);
-  buffer[length] = '\0';
+  if (length < static_cast<size_t>(size)) buffer[length] = '\0';
 }
 
 // Routines with no object: cdecl, as MSVC built them.

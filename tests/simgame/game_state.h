@@ -66,6 +66,10 @@ struct GameState {
   PointerGlobal frontEndObject;
   int32_t worldMode;
   OptionalFloat careerCompletion, challengeSeriesCompletion, gameCompletion;
+
+  // Nonzero: the routines that fill a buffer copy like strncpy, so a text of the buffer's size
+  // or longer fills it whole and leaves no NUL.
+  int32_t textsFillBuffer;
 };
 
 // The game at the start of a session: every routine writes nothing, every pointer global

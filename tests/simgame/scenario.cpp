@@ -75,6 +75,7 @@ const Variable kVariables[] = {
     SIM_VARIABLE(careerCompletion, kFloat),
     SIM_VARIABLE(challengeSeriesCompletion, kFloat),
     SIM_VARIABLE(gameCompletion, kFloat),
+    SIM_VARIABLE(textsFillBuffer, kValue),
 };
 
 #undef SIM_VARIABLE

@@ -1,8 +1,12 @@
 #include "sim_host.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
+#include "host/game_access.h"
 #include "host/host.h"
+#include "host/host_addresses.h"
 
 namespace tarvesk::sim {
 namespace {
@@ -19,12 +23,114 @@ void Answer(Value* out, const std::optional<Value>& value) {
   if (value) *out = *value;
 }
 
-// Bounded like the game's own routine: never more than size bytes, always terminated.
+// Bounded like the game's own routine: never more than size bytes. Terminated within them,
+// unless the game copies like strncpy and the text fills the buffer.
 void WriteText(char* buffer, int32_t size, const std::optional<std::string>& text) {
   if (!text || size <= 0) return;
-  const std::size_t length = std::min<std::size_t>(text->size(), static_cast<std::size_t>(size) - 1);
+  const std::size_t room = static_cast<std::size_t>(size) - (state.textsFillBuffer ? 0 : 1);
+  const std::size_t length = std::min<std::size_t>(text->size(), room);
   std::memcpy(buffer, text->data(), length);
-  buffer[length] = '\0';
+  if (length < static_cast<std::size_t>(size)) buffer[length] = '\0';
+}
+
+// The memory image: the readable stretches of the objects the globals point at, and what
+// each byte of them holds.
+struct Region {
+  uint64_t begin;
+  uint64_t end;
+};
+
+// The part of a 32-bit process's address space that can hold memory at all.
+constexpr uint64_t kUsableBegin = 0x10000;
+constexpr uint64_t kUsableEnd = 0x7FFF0000;
+
+Region Usable(uint64_t begin, uint64_t length) {
+  if (begin < kUsableBegin || begin + length > kUsableEnd) return Region{0, 0};
+  return Region{begin, begin + length};
+}
+
+Region StatusRegion() {
+  return Usable(state.playerRaceStatus, std::min<uint32_t>(state.playerRaceStatusReadable, 0x100));
+}
+
+// A terminated name sits inside its car object, with zeros after it to the object's end; an
+// unterminated one ends right where readable memory does.
+constexpr uint64_t kCarObjectTail = 0x200;
+
+Region NameRegion(const std::optional<std::string>& name, uint32_t address, NameMemory memory) {
+  if (!name || memory == NameMemory::kUnreadable) return Region{0, 0};
+  if (memory == NameMemory::kUnterminated) return Usable(address, name->size());
+  return Usable(address, std::max<uint64_t>(name->size() + 1, kCarObjectTail));
+}
+
+uint32_t WorldCarNameAddress() { return state.worldCarObject - host_address::kWorldCarNameBack; }
+uint32_t RaceCarNameAddress() { return state.raceCarObject + host_address::kRaceCarNameAhead; }
+
+bool Inside(const Region& region, uint64_t address) {
+  return address >= region.begin && address < region.end;
+}
+
+// One byte of the image, where Inside() said it lies; false outside every region.
+bool ImageByte(uint64_t address, uint8_t& byte) {
+  const Region status = StatusRegion();
+  if (Inside(status, address)) {
+    const uint64_t offset = address - status.begin;
+    int32_t field = 0;
+    uint64_t fieldOffset = 0;
+    if (offset - host_address::kPlayerPlaceOffset < 4) {
+      field = state.playerPlace;
+      fieldOffset = offset - host_address::kPlayerPlaceOffset;
+    } else if (offset - host_address::kPlayerLapsCompletedOffset < 4) {
+      field = state.playerLapsCompleted;
+      fieldOffset = offset - host_address::kPlayerLapsCompletedOffset;
+    } else {
+      byte = 0;
+      return true;
+    }
+    byte = static_cast<uint8_t>(static_cast<uint32_t>(field) >> (8 * fieldOffset));
+    return true;
+  }
+  const struct {
+    const std::optional<std::string>& name;
+    uint32_t address;
+    NameMemory memory;
+  } names[] = {{state.worldCarName, WorldCarNameAddress(), state.worldCarNameMemory},
+               {state.raceCarName, RaceCarNameAddress(), state.raceCarNameMemory}};
+  for (const auto& name : names) {
+    const Region region = NameRegion(name.name, name.address, name.memory);
+    if (Inside(region, address)) {
+      const uint64_t offset = address - region.begin;
+      byte = offset < name.name->size() ? static_cast<uint8_t>((*name.name)[offset]) : 0;
+      return true;
+    }
+  }
+  return false;
+}
+
+// A global of the game's image: always readable, and the read is what the composer asked.
+bool ReadGlobal(uint32_t address, uint32_t size, void* out) {
+  uint32_t value = 0;
+  if (address == host_address::kPlayerRaceStatusGlobal) {
+    Record("PlayerRaceStatus");
+    value = state.playerRaceStatus;
+  } else if (address == host_address::kWorldCarGlobal) {
+    Record("WorldCarName");
+    value = state.worldCarName ? state.worldCarObject : 0;
+  } else if (address == host_address::kRaceCarGlobal) {
+    Record("RaceCarName");
+    value = state.raceCarName ? state.raceCarObject : 0;
+  } else if (address == host_address::kFrontEndGlobal) {
+    Record("FrontEndObject");
+    value = state.frontEndObject;
+  } else {
+    return false;
+  }
+  if (size != sizeof value) {
+    std::fprintf(stderr, "sim_host: a %u-byte read of the global at 0x%08X\n", size, address);
+    std::abort();
+  }
+  std::memcpy(out, &value, sizeof value);
+  return true;
 }
 
 }  // namespace
@@ -85,7 +191,7 @@ void GetRaceHandle(uint32_t* handle, int32_t which) {
   Record("GetRaceHandle", 1, which);
   Answer(handle, state.raceHandle);
 }
-void GetEventName(char* buffer, int32_t size, uint32_t raceHandle) {
+void CallEventNameRoutine(char* buffer, int32_t size, uint32_t raceHandle) {
   Record("GetEventName", 2, size, raceHandle);
   sim::WriteText(buffer, size, state.eventName);
 }
@@ -96,18 +202,6 @@ void GetRaceType(int32_t* raceType, uint32_t raceHandle) {
 void GetRaceGate(int32_t* gate, uint32_t raceHandle) {
   Record("GetRaceGate", 1, raceHandle);
   Answer(gate, state.raceGate);
-}
-uint32_t PlayerRaceStatus() {
-  Record("PlayerRaceStatus");
-  return state.playerRaceStatus;
-}
-int32_t PlayerPlace(uint32_t status) {
-  Record("PlayerPlace", 1, status);
-  return state.playerPlace;
-}
-int32_t PlayerLapsCompleted(uint32_t status) {
-  Record("PlayerLapsCompleted", 1, status);
-  return state.playerLapsCompleted;
 }
 
 void GetLapCount(int32_t* count, uint32_t raceHandle) {
@@ -131,14 +225,6 @@ void GetRaceFinished(int32_t* finished, int32_t zero) {
   Answer(finished, state.raceFinished);
 }
 
-const char* WorldCarName() {
-  Record("WorldCarName");
-  return state.worldCarName ? state.worldCarName->c_str() : nullptr;
-}
-const char* RaceCarName() {
-  Record("RaceCarName");
-  return state.raceCarName ? state.raceCarName->c_str() : nullptr;
-}
 void GetRaceCarIsWorldCar(int32_t* result, uint32_t raceHandle) {
   Record("GetRaceCarIsWorldCar", 1, raceHandle);
   Answer(result, state.raceCarIsWorldCar);
@@ -210,22 +296,18 @@ void GetCostToState(float* cost) {
   Answer(cost, state.costToState);
 }
 
-void GetPlayerName(char* buffer, int32_t size) {
+void CallPlayerNameRoutine(char* buffer, int32_t size) {
   Record("GetPlayerName", 1, size);
   // The game's routine is given 32 as its bound.
   sim::WriteText(buffer, size, state.playerName);
 }
-bool InWorld() {
+uint32_t CallInWorldRoutine() {
   Record("InWorld");
-  return (state.inWorldAnswer & 0xFFu) != 0;
+  return state.inWorldAnswer;
 }
 void GetCash(int32_t* cash) {
   Record("GetCash");
   Answer(cash, state.cash);
-}
-uint32_t FrontEndObject() {
-  Record("FrontEndObject");
-  return state.frontEndObject;
 }
 int32_t GetWorldMode(uint32_t frontEndObject) {
   Record("GetWorldMode", 1, frontEndObject);
@@ -242,6 +324,36 @@ void GetChallengeSeriesCompletion(float* completion) {
 void GetGameCompletion(float* completion) {
   Record("GetGameCompletion");
   Answer(completion, state.gameCompletion);
+}
+
+uint32_t ReadableBytes(uint32_t address, uint32_t wanted) {
+  ++state.memoryQueries;
+  uint32_t readable = 0;
+  uint8_t byte = 0;
+  while (readable < wanted && sim::ImageByte(static_cast<uint64_t>(address) + readable, byte)) {
+    ++readable;
+  }
+  return readable;
+}
+
+void ReadMemory(uint32_t address, void* out, uint32_t size) {
+  if (sim::ReadGlobal(address, size, out)) return;
+  const sim::Region status = sim::StatusRegion();
+  if (size == 4 && sim::Inside(status, address)) {
+    const uint64_t offset = address - status.begin;
+    if (offset == host_address::kPlayerPlaceOffset) Record("PlayerPlace", 1, status.begin);
+    if (offset == host_address::kPlayerLapsCompletedOffset) {
+      Record("PlayerLapsCompleted", 1, status.begin);
+    }
+  }
+  auto* bytes = static_cast<uint8_t*>(out);
+  for (uint32_t index = 0; index < size; ++index) {
+    if (!sim::ImageByte(static_cast<uint64_t>(address) + index, bytes[index])) {
+      std::fprintf(stderr, "sim_host: read of unreadable memory at 0x%08X (%u bytes from 0x%08X)\n",
+                   address + index, size, address);
+      std::abort();
+    }
+  }
 }
 
 }  // namespace tarvesk::host

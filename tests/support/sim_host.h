@@ -1,6 +1,12 @@
 // A simulated game behind host.h for the native tests, fuzzers and benchmarks. Every value a
 // routine writes is optional: an empty one makes the routine write nothing, so the caller's
 // preset shows through, as with a game routine that has nothing to report.
+//
+// The globals, the objects they point at and the raw text routines are simulated one level
+// lower, behind game_access.h: a small memory image in the game's 32-bit address space, so
+// that the plug-in's own checked reads (checked_reads.cpp) run here as they do in the game.
+// A read of memory the image does not hold ends the process with a message: reading where
+// the game gives no readable object is the fault these checks exist to prevent.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +24,17 @@ struct HostCall {
   int argCount;
 };
 
+// Where the simulated car objects lie unless a test moves them.
+inline constexpr uint32_t kWorldCarObject = 0x01000068u;
+inline constexpr uint32_t kRaceCarObject = 0x02000000u;
+
+enum class NameMemory {
+  kTerminated,    // the name and its NUL are readable, with the rest of the car object
+  kUnterminated,  // the name is readable, the byte after it is not (move the object: the
+                  // plug-in remembers what it found at an address)
+  kUnreadable,    // nothing at the name's address is readable
+};
+
 struct HostState {
   // Hooked routines: what the game's own code returns.
   int32_t tickResult = 0;
@@ -30,15 +47,24 @@ struct HostState {
   std::optional<std::string> eventName;
   std::optional<int32_t> raceType;
   std::optional<int32_t> raceGate;
-  uint32_t playerRaceStatus = 0;  // the global's value; nonzero means the object exists
+  // The global's value. The object lies there, 0x100 bytes of which the first
+  // playerRaceStatusReadable are readable, when the value is inside the part of the address
+  // space a 32-bit process can use (0x10000 to 0x7FFF0000); nothing is readable elsewhere.
+  uint32_t playerRaceStatus = 0;
+  uint32_t playerRaceStatusReadable = 0x100;
   int32_t playerPlace = 0;
   int32_t playerLapsCompleted = 0;
 
   // Race readings.
   std::optional<int32_t> lapCount, checkpointCounter, driftScore, duelPhase, raceFinished;
 
-  // Vehicle identity: an empty name means the pointer global holds 0.
+  // Vehicle identity: an empty name means the pointer global holds 0. Otherwise the global
+  // holds the car object's address, and the name lies 104 bytes before (world) or 120 bytes
+  // after (race) it, followed by its NUL unless NameMemory says otherwise.
   std::optional<std::string> worldCarName, raceCarName;
+  uint32_t worldCarObject = kWorldCarObject, raceCarObject = kRaceCarObject;
+  NameMemory worldCarNameMemory = NameMemory::kTerminated;
+  NameMemory raceCarNameMemory = NameMemory::kTerminated;
   std::optional<int32_t> raceCarIsWorldCar, raceCarIsModel, raceCarModel;
 
   // Pursuit.
@@ -56,6 +82,13 @@ struct HostState {
   uint32_t frontEndObject = 0;
   int32_t worldMode = 0;
   std::optional<float> careerCompletion, challengeSeriesCompletion, gameCompletion;
+
+  // The text routines copy like strncpy: a text of size bytes or more fills the whole buffer
+  // and leaves no NUL. Otherwise they write at most size - 1 bytes and a NUL.
+  bool textsFillBuffer = false;
+
+  // How often the plug-in asked whether memory is readable (VirtualQuery in the game).
+  uint32_t memoryQueries = 0;
 
   // What the composer called, in order; off for allocation counts and benchmarks.
   bool recordCalls = true;

@@ -166,7 +166,8 @@ TEST_F(ActivityTickTest, OpenGateOfAnyNonNegativeValuePublishes) {
   }
 }
 
-// The status global holds the object's address; only a positive value counts as an object.
+// The status global holds the object's address; only a positive value whose fields are
+// readable counts as an object (checked_reads_test has the rule's other cases).
 TEST_F(ActivityTickTest, PlaceTextComesFromThePlayerStatusObjectWhenThereIsOne) {
   const struct {
     uint32_t status;
@@ -176,8 +177,12 @@ TEST_F(ActivityTickTest, PlaceTextComesFromThePlayerStatusObjectWhenThereIsOne) 
       {0x00A00000u, 1, "1st Place"},
       {0x00A00000u, 12, "12th Place"},
       {0x00A00000u, 0, "0th Place"},
-      {0x00000001u, 22, "22nd Place"},
-      {0x7FFFFFFFu, 3, "3rd Place"},
+      {0x00010000u, 22, "22nd Place"},
+      {0x7FFEFF00u, 3, "3rd Place"},
+      // Positive, but the fields would lie in the first 64 KiB or past the top of the space a
+      // 32-bit process can use: no object.
+      {0x00000001u, 22, ""},
+      {0x7FFFFFFFu, 3, ""},
       {0, 1, ""},
       {0x80000000u, 1, ""},
       {0xFFFFFFFFu, 1, ""},

@@ -1,0 +1,110 @@
+// The host's globals, the objects they point at and the texts its routines fill, read so
+// that no value the game holds can make us fault or read past a buffer. The same code runs in
+// the plug-in and, over a simulated memory image, in the native tests and fuzzers.
+#include <cstring>
+
+#include "host/game_access.h"
+#include "host/host.h"
+#include "host/host_addresses.h"
+
+namespace tarvesk::host {
+namespace {
+
+// Names and event texts live in 128-byte buffers on our side: at most 127 bytes and a NUL.
+constexpr uint32_t kNameCapacity = 128;
+
+// What the last check of one pointer global found. A steady game keeps its objects where
+// they are, so asking the system once per distinct value makes a steady tick free.
+struct CheckedPointer {
+  bool checked = false;
+  uint32_t value = 0;
+  uint32_t readable = 0;  // readable bytes from value + the read's offset on
+};
+
+CheckedPointer statusCheck;
+CheckedPointer worldCarCheck;
+CheckedPointer raceCarCheck;
+
+// The one rule for a value a host global holds as an object's address: taken as a signed
+// 32-bit integer it must be greater than 0, and the bytes to be read, `wanted` of them from
+// value + offset on, must be committed and readable. Gives how many of them are (0 when the
+// value fails outright); what fails counts as no object.
+uint32_t ReadableAt(CheckedPointer& check, uint32_t value, uint32_t offset, uint32_t wanted) {
+  if (static_cast<int32_t>(value) <= 0) return 0;
+  if (!check.checked || check.value != value) {
+    check.checked = true;
+    check.value = value;
+    check.readable = ReadableBytes(value + offset, wanted);
+  }
+  return check.readable;
+}
+
+uint32_t ReadWord(uint32_t address) {
+  uint32_t value = 0;
+  ReadMemory(address, &value, sizeof value);
+  return value;
+}
+
+// Place and laps: one check covers both fields.
+constexpr uint32_t kStatusFieldsBegin = host_address::kPlayerPlaceOffset;
+constexpr uint32_t kStatusFieldsEnd = host_address::kPlayerLapsCompletedOffset + 4;
+static_assert(host_address::kPlayerPlaceOffset < host_address::kPlayerLapsCompletedOffset);
+
+// A car name inside the game's car object: copied whole into our buffer, so nothing later
+// reads the game's memory. A name that runs into unreadable memory before its NUL is no
+// name; one longer than 127 bytes is cut, as every text is.
+const char* CopyName(char (&name)[kNameCapacity], CheckedPointer& check, uint32_t base,
+                     uint32_t nameAddress) {
+  const uint32_t readable = ReadableAt(check, base, nameAddress - base, kNameCapacity);
+  const uint32_t length = readable < kNameCapacity - 1 ? readable : kNameCapacity - 1;
+  if (length == 0) return nullptr;
+  ReadMemory(nameAddress, name, length);
+  name[length] = '\0';
+  if (length < kNameCapacity - 1 && std::memchr(name, '\0', length) == nullptr) return nullptr;
+  return name;
+}
+
+// A text routine is given the buffer and its size; whatever it copies, the last byte ends it.
+void Terminate(char* buffer, int32_t size) {
+  if (size > 0) buffer[size - 1] = '\0';
+}
+
+}  // namespace
+
+void GetEventName(char* buffer, int32_t size, uint32_t raceHandle) {
+  CallEventNameRoutine(buffer, size, raceHandle);
+  Terminate(buffer, size);
+}
+
+uint32_t PlayerRaceStatus() {
+  const uint32_t status = ReadWord(host_address::kPlayerRaceStatusGlobal);
+  const uint32_t readable =
+      ReadableAt(statusCheck, status, kStatusFieldsBegin, kStatusFieldsEnd - kStatusFieldsBegin);
+  return readable == kStatusFieldsEnd - kStatusFieldsBegin ? status : 0;
+}
+int32_t PlayerPlace(uint32_t status) {
+  return static_cast<int32_t>(ReadWord(status + host_address::kPlayerPlaceOffset));
+}
+int32_t PlayerLapsCompleted(uint32_t status) {
+  return static_cast<int32_t>(ReadWord(status + host_address::kPlayerLapsCompletedOffset));
+}
+
+const char* WorldCarName() {
+  static char name[kNameCapacity];
+  const uint32_t base = ReadWord(host_address::kWorldCarGlobal);
+  return CopyName(name, worldCarCheck, base, base - host_address::kWorldCarNameBack);
+}
+const char* RaceCarName() {
+  static char name[kNameCapacity];
+  const uint32_t base = ReadWord(host_address::kRaceCarGlobal);
+  return CopyName(name, raceCarCheck, base, base + host_address::kRaceCarNameAhead);
+}
+
+void GetPlayerName(char* buffer, int32_t size) {
+  CallPlayerNameRoutine(buffer, size);
+  Terminate(buffer, size);
+}
+bool InWorld() { return (CallInWorldRoutine() & 0xFFu) != 0; }
+uint32_t FrontEndObject() { return ReadWord(host_address::kFrontEndGlobal); }
+
+}  // namespace tarvesk::host

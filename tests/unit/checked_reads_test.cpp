@@ -1,0 +1,195 @@
+// The host seam's own checks (checked_reads.cpp) under a tick: what the game's pointer
+// globals and text routines hand over is untrusted. The simulated memory image ends the run
+// on any read outside readable memory, so every case below also checks that nothing reads
+// where it must not.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "activity/activity.h"
+#include "booted_session.h"
+#include "fake_discord.h"
+#include "host/host.h"
+#include "presence/presence.h"
+#include "sim_host.h"
+
+namespace tarvesk {
+namespace {
+
+constexpr uint32_t kHandle = 0x0BADF00Du;
+
+const char* Slot(PresenceSlot slot) { return CurrentPresenceCache().current[slot]; }
+
+class CheckedReadsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { sim::StartBootedSession(); }
+
+  // A circuit with the player 2nd on lap 2 of 3, when the status object can be read.
+  static void LapRace(int32_t raceType, uint32_t status) {
+    sim::HostState& host = sim::Host();
+    host.raceHandle = kHandle;
+    host.raceType = raceType;
+    host.raceGate = 0;
+    host.eventName = "NOWHERE ROAD";
+    host.lapCount = 3;
+    host.playerRaceStatus = status;
+    host.playerPlace = 2;
+    host.playerLapsCompleted = 1;
+  }
+};
+
+// Place and laps read through one rule: what fails it shows exactly what a global of 0 shows.
+TEST_F(CheckedReadsTest, StatusObjectThatFailsTheRuleReadsAsNoObjectForPlaceAndLaps) {
+  const struct {
+    const char* name;
+    uint32_t status;
+    uint32_t readable;  // bytes of the object readable from its address
+    bool object;
+    bool asked;  // whether the system had to be asked about the memory
+  } cases[] = {
+      {"readable object", 0x00A10000u, 0x100, true, true},
+      {"fields end exactly at the readable end", 0x00A20000u, 0x68, true, true},
+      {"zero", 0, 0x100, false, false},
+      {"top bit set, as a status of 0x80001000", 0x80001000u, 0x100, false, false},
+      {"all bits set", 0xFFFFFFFFu, 0x100, false, false},
+      {"one: positive, but nothing is mapped there", 0x00000001u, 0x100, false, true},
+      {"unmapped page", 0x00A30000u, 0, false, true},
+      {"place readable, laps not", 0x00A40000u, 0x60, false, true},
+  };
+  for (const int32_t raceType : {1, 14}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", race type " + std::to_string(raceType));
+      sim::StartBootedSession();
+      LapRace(raceType, c.status);
+      sim::Host().playerRaceStatusReadable = c.readable;
+      ActivityTick(1.0f);
+      const std::string lapType = raceType == 1 ? "Circuit" : "Race Wars";
+      EXPECT_STREQ(Slot(kStateSlot), c.object ? "2nd Place" : "");
+      EXPECT_EQ(Slot(kDetailsSlot), lapType + (c.object ? " (2nd Lap)" : " (1st Lap)"));
+      EXPECT_EQ(sim::CallsTo("PlayerPlace").size(), c.object ? 1u : 0u);
+      EXPECT_EQ(sim::CallsTo("PlayerLapsCompleted").size(), c.object ? 1u : 0u);
+      EXPECT_EQ(sim::Host().memoryQueries, c.asked ? 1u : 0u);
+    }
+  }
+}
+
+// The system is asked once per distinct value: a steady race pays nothing, and a value that
+// moves to unmapped memory is rejected on the very next tick.
+TEST_F(CheckedReadsTest, ReadabilityIsAskedOncePerPointerValueAndAskedAgainWhenItChanges) {
+  LapRace(1, 0x00B10000u);
+  ActivityTick(1.0f);
+  EXPECT_STREQ(Slot(kStateSlot), "2nd Place");
+  EXPECT_EQ(sim::Host().memoryQueries, 1u);
+  for (int tick = 0; tick < 10; ++tick) ActivityTick(1.0f);
+  EXPECT_EQ(sim::Host().memoryQueries, 1u);
+  EXPECT_EQ(sim::CallsTo("PlayerPlace").size(), 11u);
+
+  // The object goes away and the global now points at unmapped memory.
+  sim::Host().playerRaceStatus = 0x00B20000u;
+  sim::Host().playerRaceStatusReadable = 0;
+  ActivityTick(1.0f);
+  EXPECT_STREQ(Slot(kStateSlot), "");
+  EXPECT_STREQ(Slot(kDetailsSlot), "Circuit (1st Lap)");
+  EXPECT_EQ(sim::Host().memoryQueries, 2u);
+  EXPECT_EQ(sim::CallsTo("PlayerPlace").size(), 11u);
+  ActivityTick(1.0f);
+  EXPECT_EQ(sim::Host().memoryQueries, 2u);
+
+  // A top-bit value is refused without asking, and the last answer is kept for its value.
+  sim::Host().playerRaceStatus = 0x80001000u;
+  ActivityTick(1.0f);
+  EXPECT_EQ(sim::Host().memoryQueries, 2u);
+
+  // A new object, readable again.
+  sim::Host().playerRaceStatus = 0x00B30000u;
+  sim::Host().playerRaceStatusReadable = 0x100;
+  sim::Host().playerPlace = 1;
+  ActivityTick(1.0f);
+  EXPECT_STREQ(Slot(kStateSlot), "1st Place");
+  EXPECT_EQ(sim::Host().memoryQueries, 3u);
+}
+
+// The car names are copied out of the game's object: only readable bytes, terminated by us.
+TEST_F(CheckedReadsTest, CarNamesAreReadOnlyWhereReadableAndAlwaysTerminated) {
+  const std::string longName = "Porsche " + std::string(200, 'x');
+  const struct {
+    const char* name;
+    std::string carName;
+    uint32_t object;
+    sim::NameMemory memory;
+    const char* shown;  // the world's small image text, or null for no car
+  } cases[] = {
+      {"readable name", "Porsche 911 Turbo", 0x03000068u, sim::NameMemory::kTerminated,
+       "Porsche 911 Turbo"},
+      {"name longer than a text: cut, and so no table knows it", longName, 0x03100068u,
+       sim::NameMemory::kTerminated, nullptr},
+      {"name running into unreadable memory", "Porsche 911 Turbo", 0x03200068u,
+       sim::NameMemory::kUnterminated, nullptr},
+      {"name on an unmapped page", "Porsche 911 Turbo", 0x03300068u,
+       sim::NameMemory::kUnreadable, nullptr},
+      {"object address with the top bit set", "Porsche 911 Turbo", 0x80000068u,
+       sim::NameMemory::kTerminated, nullptr},
+      {"object address 104: the name would start at 0", "Porsche 911 Turbo", 104u,
+       sim::NameMemory::kTerminated, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim::StartBootedSession();
+    sim::Host().playerName = "Kay";
+    sim::Host().inWorldAnswer = 1;
+    sim::Host().worldCarName = c.carName;
+    sim::Host().worldCarObject = c.object;
+    sim::Host().worldCarNameMemory = c.memory;
+    ActivityTick(1.0f);
+    if (c.shown != nullptr) {
+      EXPECT_STREQ(Slot(kSmallImageKeySlot), "car_porsche");
+      EXPECT_STREQ(Slot(kSmallImageTextSlot), c.shown);
+    } else {
+      // No brand: the small image stays as it was (empty after the boot presence).
+      EXPECT_STREQ(Slot(kSmallImageKeySlot), "");
+    }
+  }
+}
+
+TEST_F(CheckedReadsTest, RaceCarNameFollowsTheSameRule) {
+  LapRace(1, 0x00A10000u);
+  sim::Host().raceCarName = "Mazda RX-7";
+  sim::Host().raceCarObject = 0x04000000u;
+  ActivityTick(1.0f);
+  EXPECT_STREQ(Slot(kSmallImageTextSlot), "Mazda RX-7");
+
+  sim::StartBootedSession();
+  LapRace(1, 0x00A10000u);
+  sim::Host().raceCarName = "Mazda RX-7";
+  sim::Host().raceCarObject = 0x04100000u;
+  sim::Host().raceCarNameMemory = sim::NameMemory::kUnterminated;
+  ActivityTick(1.0f);
+  EXPECT_STREQ(Slot(kSmallImageKeySlot), "");
+  EXPECT_STREQ(Slot(kStateSlot), "2nd Place");
+}
+
+// A game routine that copies like strncpy fills the buffer without a NUL; the seam ends it.
+TEST_F(CheckedReadsTest, TextsThatFillTheirWholeBufferAreTerminatedByUs) {
+  const std::string eventName(128, 'A');
+  LapRace(1, 0x00A10000u);
+  sim::Host().eventName = eventName;
+  sim::Host().textsFillBuffer = true;
+  ActivityTick(1.0f);
+  // Title-cased within the 127 bytes that remain: "A" then 126 lower-case letters.
+  EXPECT_EQ(std::string(Slot(kLargeImageTextSlot)), "A" + std::string(126, 'a'));
+
+  // At the seam itself, whatever the buffer held before: the last byte given is the end.
+  char buffer[128];
+  std::memset(buffer, 'Z', sizeof buffer);
+  host::GetEventName(buffer, 128, kHandle);
+  EXPECT_EQ(std::string(buffer), std::string(127, 'A'));
+  sim::Host().playerName = std::string(40, 'P');
+  std::memset(buffer, 'Z', sizeof buffer);
+  host::GetPlayerName(buffer, 32);
+  EXPECT_EQ(std::string(buffer), std::string(31, 'P'));
+}
+
+}  // namespace
+}  // namespace tarvesk
