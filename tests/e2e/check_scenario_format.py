@@ -20,7 +20,9 @@ from game_folder import windows_path  # noqa: E402
 
 # (scenario, line of the bad step, message). Good steps before a bad one must not run.
 BAD_SCENARIOS = [
-    ('set raceTyp 1', 1, "set: unknown variable 'raceTyp'"),
+    ('set raceTyp 1', 1, "set: unknown variable 'raceTyp'; did you mean 'raceType'?"),
+    ('set lapcount 3', 1, "set: unknown variable 'lapcount'; did you mean 'lapCount'?"),
+    ('set lap 3', 1, "set: unknown variable 'lap' (tests/simgame/README.md lists them)"),
     ('tick\nset raceType 1.5', 2,
      "set raceType: '1.5' is not an integer from -2147483648 to 2147483647"),
     ('set raceType 2147483648', 1,
@@ -42,8 +44,14 @@ BAD_SCENARIOS = [
      "set eventName: unknown escape '\\q' (use \\\", \\\\ or \\xNN)"),
     ('set eventName "A\\xG1"', 1, 'set eventName: \\x needs two hex digits'),
     ('set eventName "A\\x00B"', 1, 'set eventName: a text cannot hold \\x00'),
+    # Typed in UTF-8 the hint is the character's Latin-1 escape, not its first byte's.
     ('set eventName "Murci\u00e9lago"', 1,
-     'set eventName: byte 0xC3 in the text; write it as \\xC3'),
+     "set eventName: UTF-8 character U+00E9 in the text; the game's texts are Latin-1: "
+     "write it as \\xE9"),
+    ('set eventName "5 \u20ac"', 1,
+     "set eventName: UTF-8 character U+20AC in the text has no Latin-1 form; the game's texts "
+     "are Latin-1 (\\x20 to \\xFF)"),
+    ('set eventName "A\tB"', 1, 'set eventName: byte 0x09 in the text; write it as \\x09'),
     ('set eventName "' + 'A' * 1001 + '"', 1,
      'set eventName: the text is longer than 1000 bytes'),
     ('set escapeTimer 1e39', 1,
@@ -58,6 +66,7 @@ BAD_SCENARIOS = [
     ('location KEMPTON', 1, "location: expected a text in double quotes, got 'KEMPTON'"),
     ('holdset seven', 1, "holdset: 'seven' is not an integer from -2147483648 to 2147483647"),
     ('sleep', 1, 'sleep: missing value'),
+    ('wait_boot', 1, "unknown step 'wait_boot'; did you mean 'wait-boot'?"),
     ('# fine\n\njump', 3,
      "unknown step 'jump' (steps: set, unset, tick, ticks, location, holdset, holdclear, "
      "wait-boot, sleep, spawn-thread)"),

@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
 """A scenario with a bad line is refused whole: the simulated game names the file, the line and
-what is wrong, plays nothing and writes no log; the preview passes the message on and prints
-no timeline and writes no page. Each file of broken/ goes wrong on a line after good ones, so
-a run that started before reading to the end would leave a log behind."""
+what is wrong in one line, plays nothing and writes no log; the preview passes that one line on
+and prints no timeline and writes no page. Each file of broken/ goes wrong on a line after good
+ones, so a run that started before reading to the end would leave a log behind.
+
+A scenario whose first tick comes before wait-boot is played, with a one-line warning from both.
+"""
 
 import argparse
 import os
@@ -17,10 +20,96 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 
 # file, the line that is wrong, what the message must say about it
 CASES = [
-    ('utf8_car_name.scenario', 4, "set worldCarName: byte 0xC3 in the text; write it as \\xC3"),
-    ('misspelt_variable.scenario', 6, "set: unknown variable 'worldcarName'"),
-    ('missing_tick_value.scenario', 3, "ticks: 'fast' is not a number"),
+    # Typed in UTF-8, "\xC3" would be the hint for the first byte and give "Ã©".
+    ('utf8_car_name.scenario', 4,
+     "set worldCarName: UTF-8 character U+00E9 in the text; the game's texts are Latin-1: "
+     "write it as \\xE9"),
+    ('latin1_car_name.scenario', 4, "set worldCarName: byte 0xE9 in the text; write it as \\xE9"),
+    ('misspelt_variable.scenario', 6,
+     "set: unknown variable 'worldcarName'; did you mean 'worldCarName'?"),
+    ('missing_tick_value.scenario', 3,
+     "ticks: 'fast' is not a number (write e.g. 75.5, -1e-3, nan, -inf or bits:0x7FC00001)"),
 ]
+
+# A session that forgot wait-boot: its first tick meets a plug-in that is still starting.
+NO_WAIT_BOOT = """set inWorld 1
+set worldCarName "Mazda RX-7"
+tick 30
+wait-boot
+tick 30
+"""
+NO_WAIT_BOOT_WARNING = ('3: warning: a tick before wait-boot; the plug-in may not have sent its '
+                        'boot presence yet (put wait-boot first unless that is the point)')
+
+
+def prepare(options, work):
+    return game_folder.make(work, options.simgame, plugin=options.plugin,
+                            recorder=options.recorder)
+
+
+def run_preview(options, scenario, work, page):
+    return subprocess.run([sys.executable, options.preview, '--scenario', scenario,
+                           '--html', page, '--work', os.path.join(work, 'preview'),
+                           '--wine-run', options.wine_run, '--simgame', options.simgame,
+                           '--plugin', options.plugin, '--recorder', options.recorder],
+                          capture_output=True, text=True, errors='replace', timeout=120)
+
+
+def check_refused(options, name, line, message):
+    failures = []
+    scenario = os.path.join(HERE, 'broken', name)
+    work = os.path.join(options.work, os.path.splitext(name)[0])
+    game = prepare(options, work)
+    log = os.path.join(work, 'session.log')
+    run = subprocess.run([options.wine_run, game, '--log', windows_path(log),
+                          windows_path(scenario)], cwd=work, capture_output=True,
+                         text=True, errors='replace', timeout=120)
+    said = '%s:%d: %s' % (windows_path(scenario), line, message)
+    if run.returncode != 2:
+        failures.append('%s: nfsc-sim.exe exited with %d, not 2' % (name, run.returncode))
+    if run.stderr.strip() != said:
+        failures.append('%s: nfsc-sim.exe said %r, not %r' % (name, run.stderr, said))
+    if os.path.exists(log):
+        failures.append('%s: nfsc-sim.exe left a log behind' % name)
+
+    page = os.path.join(work, 'session.html')
+    preview = run_preview(options, scenario, work, page)
+    said = '%s:%d: %s' % (scenario, line, message)
+    if preview.returncode != 2:
+        failures.append('%s: the preview exited with %d, not 2' % (name, preview.returncode))
+    if preview.stderr.strip() != said:
+        failures.append('%s: the preview said %r, not %r' % (name, preview.stderr, said))
+    if preview.stdout:
+        failures.append('%s: the preview printed %r' % (name, preview.stdout))
+    if os.path.exists(page):
+        failures.append('%s: the preview wrote a page' % name)
+    return failures
+
+
+def check_warned(options):
+    failures = []
+    work = os.path.join(options.work, 'no_wait_boot')
+    game = prepare(options, work)
+    scenario = os.path.join(work, 'no_wait_boot.scenario')
+    with open(scenario, 'w') as file:
+        file.write(NO_WAIT_BOOT)
+    run = subprocess.run([options.wine_run, game, '--check', windows_path(scenario)], cwd=work,
+                         capture_output=True, text=True, errors='replace', timeout=120)
+    said = '%s:%s' % (windows_path(scenario), NO_WAIT_BOOT_WARNING)
+    if run.returncode != 0 or run.stderr.strip() != said:
+        failures.append('no wait-boot: nfsc-sim.exe --check exited with %d and said %r, not 0 '
+                        'and %r' % (run.returncode, run.stderr, said))
+    page = os.path.join(work, 'session.html')
+    preview = run_preview(options, scenario, work, page)
+    said = '%s:%s' % (scenario, NO_WAIT_BOOT_WARNING)
+    lines = preview.stderr.splitlines()
+    if preview.returncode != 0 or lines != [said, 'preview: wrote %s' % page]:
+        failures.append('no wait-boot: the preview exited with %d and said %r, not 0 and %r'
+                        % (preview.returncode, preview.stderr, [said]))
+    if 'Booting up...' not in preview.stdout or not os.path.exists(page):
+        failures.append('no wait-boot: the preview did not play the session: %r'
+                        % preview.stdout)
+    return failures
 
 
 def main():
@@ -34,37 +123,8 @@ def main():
     options = parser.parse_args()
     failures = []
     for name, line, message in CASES:
-        scenario = os.path.join(HERE, 'broken', name)
-        work = os.path.join(options.work, os.path.splitext(name)[0])
-        game = game_folder.make(work, options.simgame, plugin=options.plugin,
-                                recorder=options.recorder)
-        log = os.path.join(work, 'session.log')
-        run = subprocess.run([options.wine_run, game, '--log', windows_path(log),
-                              windows_path(scenario)], cwd=work, capture_output=True,
-                             text=True, errors='replace', timeout=120)
-        said = '%s:%d: %s' % (windows_path(scenario), line, message)
-        if run.returncode != 2:
-            failures.append('%s: nfsc-sim.exe exited with %d, not 2' % (name, run.returncode))
-        if said not in run.stderr:
-            failures.append('%s: nfsc-sim.exe said %r, not %r' % (name, run.stderr, said))
-        if os.path.exists(log):
-            failures.append('%s: nfsc-sim.exe left a log behind' % name)
-
-        page = os.path.join(work, 'session.html')
-        preview = subprocess.run([sys.executable, options.preview, '--scenario', scenario,
-                                  '--html', page, '--work', os.path.join(work, 'preview'),
-                                  '--wine-run', options.wine_run, '--simgame', options.simgame,
-                                  '--plugin', options.plugin, '--recorder', options.recorder],
-                                 capture_output=True, text=True, errors='replace', timeout=120)
-        said = '%s:%d: %s' % (scenario, line, message)
-        if preview.returncode != 2:
-            failures.append('%s: the preview exited with %d, not 2' % (name, preview.returncode))
-        if said not in preview.stderr:
-            failures.append('%s: the preview said %r, not %r' % (name, preview.stderr, said))
-        if preview.stdout:
-            failures.append('%s: the preview printed %r' % (name, preview.stdout))
-        if os.path.exists(page):
-            failures.append('%s: the preview wrote a page' % name)
+        failures += check_refused(options, name, line, message)
+    failures += check_warned(options)
     for failure in failures:
         print(failure)
     return 1 if failures else 0

@@ -195,6 +195,47 @@ bool FloatValue(Cursor& cursor, const char* what, const std::string& word, float
   return true;
 }
 
+// The character a UTF-8 sequence at `at` stands for, and its length; 0 when the bytes are not
+// one well-formed sequence (overlong forms and surrogates included).
+int DecodeUtf8(const unsigned char* at, uint32_t& codePoint) {
+  // Lead bytes C0, C1 and F5..FF start no well-formed sequence.
+  const int length = at[0] >= 0xC2 && at[0] <= 0xDF ? 2
+                     : at[0] >= 0xE0 && at[0] <= 0xEF ? 3
+                     : at[0] >= 0xF0 && at[0] <= 0xF4 ? 4
+                                                        : 0;
+  if (length == 0) return 0;
+  static const uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  const uint32_t minimum = kSmallest[length];
+  codePoint = at[0] & (0x7F >> length);
+  for (int index = 1; index < length; ++index) {
+    if ((at[index] & 0xC0) != 0x80) return 0;
+    codePoint = codePoint << 6 | (at[index] & 0x3F);
+  }
+  if (codePoint < minimum || codePoint > 0x10FFFF ||
+      (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
+    return 0;
+  }
+  return length;
+}
+
+// The game's texts are Latin-1 bytes. An editor that saves UTF-8 turns "\xE9" into the two
+// bytes C3 A9, so the hint names the Latin-1 escape of the character, not of its first byte.
+bool NonAsciiError(Cursor& cursor, const char* what, const char* at) {
+  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(at);
+  uint32_t codePoint = 0;
+  if (DecodeUtf8(bytes, codePoint) == 0) {
+    return Error(cursor, "%s: byte 0x%02X in the text; write it as \\x%02X", what, bytes[0],
+                 bytes[0]);
+  }
+  if (codePoint <= 0xFF) {
+    return Error(cursor, "%s: UTF-8 character U+%04X in the text; the game's texts are Latin-1: "
+                 "write it as \\x%02X", what, static_cast<unsigned>(codePoint),
+                 static_cast<unsigned>(codePoint));
+  }
+  return Error(cursor, "%s: UTF-8 character U+%04X in the text has no Latin-1 form; the game's "
+               "texts are Latin-1 (\\x20 to \\xFF)", what, static_cast<unsigned>(codePoint));
+}
+
 // A text in double quotes: printable ASCII as it stands, \" \\ and \xNN for the rest.
 bool TextValue(Cursor& cursor, const char* what, std::string& text) {
   SkipBlanks(cursor);
@@ -227,8 +268,9 @@ bool TextValue(Cursor& cursor, const char* what, std::string& text) {
         return Error(cursor, "%s: unknown escape '\\%c' (use \\\", \\\\ or \\xNN)", what,
                      escape == '\0' ? ' ' : escape);
       }
-    } else if (c < 0x20 || c >= 0x7F) {
-      // The game's texts are Latin-1 bytes; a UTF-8 "é" typed into the file would be two.
+    } else if (c >= 0x80) {
+      return NonAsciiError(cursor, what, cursor.at - 1);
+    } else if (c < 0x20 || c == 0x7F) {
       return Error(cursor, "%s: byte 0x%02X in the text; write it as \\x%02X", what, c, c);
     } else {
       text.push_back(static_cast<char>(c));
@@ -243,6 +285,63 @@ bool TextValue(Cursor& cursor, const char* what, std::string& text) {
   return true;
 }
 
+// The name a misspelt word most likely meant: the same letters in another case, or at most two
+// letters added, dropped, changed or swapped (and fewer than a third of the word's letters).
+class Suggestion {
+ public:
+  explicit Suggestion(const std::string& word) : word_(word) {}
+
+  void Consider(const char* name) {
+    const int distance = Distance(name);
+    if (distance <= 2 && distance * 3 <= static_cast<int>(word_.size()) && distance < best_) {
+      best_ = distance;
+      name_ = name;
+    }
+  }
+
+  const char* name() const { return name_; }
+
+ private:
+  static constexpr int kLongest = 64;
+
+  static char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+  // Optimal string alignment distance, letter case ignored.
+  int Distance(const char* name) const {
+    const int a = static_cast<int>(word_.size());
+    const int b = static_cast<int>(strlen(name));
+    if (a > kLongest || b > kLongest) return kLongest;
+    int rows[3][kLongest + 1];
+    int* before = rows[0];
+    int* previous = rows[1];
+    int* current = rows[2];
+    for (int j = 0; j <= b; ++j) previous[j] = j;
+    for (int i = 1; i <= a; ++i) {
+      current[0] = i;
+      for (int j = 1; j <= b; ++j) {
+        const bool same = Lower(word_[i - 1]) == Lower(name[j - 1]);
+        int cost = previous[j - 1] + (same ? 0 : 1);
+        if (previous[j] + 1 < cost) cost = previous[j] + 1;
+        if (current[j - 1] + 1 < cost) cost = current[j - 1] + 1;
+        if (i > 1 && j > 1 && Lower(word_[i - 1]) == Lower(name[j - 2]) &&
+            Lower(word_[i - 2]) == Lower(name[j - 1]) && before[j - 2] + 1 < cost) {
+          cost = before[j - 2] + 1;
+        }
+        current[j] = cost;
+      }
+      int* spare = before;
+      before = previous;
+      previous = current;
+      current = spare;
+    }
+    return previous[b];
+  }
+
+  const std::string& word_;
+  const char* name_ = nullptr;
+  int best_ = kLongest;
+};
+
 const Variable* FindVariable(const std::string& name) {
   for (const Variable& variable : kVariables) {
     if (name == variable.name) return &variable;
@@ -255,7 +354,14 @@ bool ParseAssignment(Cursor& cursor, const std::string& command, Step& step) {
   if (name.empty()) return Error(cursor, "%s: missing variable name", command.c_str());
   const Variable* variable = FindVariable(name);
   if (variable == nullptr) {
-    return Error(cursor, "%s: unknown variable '%s'", command.c_str(), name.c_str());
+    Suggestion suggestion(name);
+    for (const Variable& known : kVariables) suggestion.Consider(known.name);
+    if (suggestion.name() != nullptr) {
+      return Error(cursor, "%s: unknown variable '%s'; did you mean '%s'?", command.c_str(),
+                   name.c_str(), suggestion.name());
+    }
+    return Error(cursor, "%s: unknown variable '%s' (tests/simgame/README.md lists them)",
+                 command.c_str(), name.c_str());
   }
   step.variable = static_cast<int>(variable - kVariables);
   const std::string what = command + " " + name;
@@ -342,6 +448,15 @@ bool ParseStep(Cursor& cursor, Step& step) {
     step.kind = StepKind::kSleep;
     if (!IntegerValue(cursor, "sleep", Word(cursor), 0, 60000, step.integer)) return false;
   } else {
+    static const char* const kSteps[] = {"set",     "unset",     "tick",      "ticks",
+                                         "location", "holdset",  "holdclear", "wait-boot",
+                                         "sleep",   "spawn-thread"};
+    Suggestion suggestion(command);
+    for (const char* known : kSteps) suggestion.Consider(known);
+    if (suggestion.name() != nullptr) {
+      return Error(cursor, "unknown step '%s'; did you mean '%s'?", command.c_str(),
+                   suggestion.name());
+    }
     return Error(cursor,
                  "unknown step '%s' (steps: set, unset, tick, ticks, location, holdset, "
                  "holdclear, wait-boot, sleep, spawn-thread)",
@@ -378,6 +493,22 @@ void PrintText(FILE* out, const std::string& text) {
   tarvesk::logtext::Begin(line);
   tarvesk::logtext::PutQuoted(line, text.c_str());
   fputs(line.text, out);
+}
+
+// A tick before the boot presence has been sent meets a plug-in that is still starting: its
+// presence is blank and the boot presence comes after it. Sometimes that is the test; mostly
+// the scenario forgot wait-boot.
+void WarnOfTicksBeforeBoot(const char* path, const Scenario& scenario) {
+  for (const Step& step : scenario.steps) {
+    if (step.kind == StepKind::kWaitBoot) return;
+    if (step.kind == StepKind::kTick) {
+      fprintf(stderr,
+              "%s:%d: warning: a tick before wait-boot; the plug-in may not have sent its boot "
+              "presence yet (put wait-boot first unless that is the point)\n",
+              path, step.line);
+      return;
+    }
+  }
 }
 
 }  // namespace
@@ -420,8 +551,10 @@ bool ReadScenario(const char* path, Scenario& scenario) {
   if (!ok) {
     fprintf(stderr, "%s:%d: %s\n", path, cursor.line, cursor.error);
     scenario.steps.clear();
+    return false;
   }
-  return ok;
+  WarnOfTicksBeforeBoot(path, scenario);
+  return true;
 }
 
 void ApplyAssignment(const Step& step, GameState& game) {

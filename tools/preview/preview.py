@@ -32,6 +32,17 @@ def fail(message, status=1):
     sys.exit(status)
 
 
+def check_writable(path):
+    """Refuses a page path that cannot be written before the session is played, not after."""
+    folder = os.path.dirname(os.path.abspath(path))
+    if os.path.isdir(path):
+        fail('cannot write the page %s: it is a folder' % path, 2)
+    if not os.path.isdir(folder):
+        fail('cannot write the page %s: the folder %s does not exist' % (path, folder), 2)
+    if not os.access(folder, os.W_OK) or (os.path.exists(path) and not os.access(path, os.W_OK)):
+        fail('cannot write the page %s: permission denied' % path, 2)
+
+
 def prepare(options):
     for label, path in (('the simulated game', options.simgame), ('the plug-in', options.plugin),
                         ('the recording discord-rpc.dll', options.recorder)):
@@ -56,10 +67,14 @@ def play(options):
     game = prepare(options)
     scenario = windows_path(options.scenario)
     checked = run_game(options, game, ['--check', scenario])
+    # The simulated game names the file as Wine saw it; the user wrote another name. Its
+    # warnings are passed on too: the session is played all the same.
+    sys.stderr.write(checked.stderr.replace(scenario, options.scenario))
     if checked.returncode != 0:
-        # The simulated game names the file as Wine saw it; the user wrote another name.
-        sys.stderr.write(checked.stderr.replace(scenario, options.scenario))
-        fail('the scenario was not played', checked.returncode if checked.returncode else 2)
+        # The simulated game has said what is wrong, in one line.
+        if not checked.stderr.strip():
+            sys.stderr.write('preview: the scenario was not played\n')
+        sys.exit(checked.returncode)
     clock = timeline.Clock(checked.stdout.splitlines())
     log_path = os.path.join(options.work, 'session.log')
     run = run_game(options, game, ['--log', windows_path(log_path), scenario])
@@ -73,21 +88,32 @@ def play(options):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.split('\n')[0])
-    parser.add_argument('--scenario', default=DEFAULT_SCENARIO,
+    parser = argparse.ArgumentParser(
+        # scripts/preview passes its own name, so the usage line names what the user typed.
+        prog=os.environ.get('TARVESK_PREVIEW_COMMAND') or None,
+        description=__doc__.split('\n')[0],
+        epilog='scripts/preview installs what is missing and builds the win32 preset into '
+               '--build-dir before it plays; this script takes the programs as they are.')
+    parser.add_argument('--scenario', metavar='FILE', default=DEFAULT_SCENARIO,
                         help='the session to play (default: the evening session)')
     parser.add_argument('--html', metavar='FILE', help='also write the session as a page')
-    parser.add_argument('--build-dir', default=os.path.join(ROOT, 'build', 'win32'),
+    parser.add_argument('--build-dir', metavar='DIR',
+                        default=os.path.join(ROOT, 'build', 'win32'),
                         help='the win32 build to take the programs from')
-    parser.add_argument('--simgame', help='nfsc-sim.exe (default: in the build)')
-    parser.add_argument('--plugin', help='tarvesk.asi (default: in the build)')
-    parser.add_argument('--recorder', help='the recording discord-rpc.dll (default: in the build)')
-    parser.add_argument('--wine-run', default=os.path.join(ROOT, 'scripts', 'wine-run'))
-    parser.add_argument('--work', help='the game folder to play in (emptied first; default: '
-                        'preview/ in the build)')
-    parser.add_argument('--app-name', default='Need for Speed: Carbon',
+    parser.add_argument('--simgame', metavar='EXE', help='nfsc-sim.exe (default: in the build)')
+    parser.add_argument('--plugin', metavar='ASI', help='tarvesk.asi (default: in the build)')
+    parser.add_argument('--recorder', metavar='DLL',
+                        help='the recording discord-rpc.dll (default: in the build)')
+    parser.add_argument('--wine-run', metavar='SCRIPT',
+                        default=os.path.join(ROOT, 'scripts', 'wine-run'),
+                        help='runs a Windows program under Wine (default scripts/wine-run)')
+    parser.add_argument('--work', metavar='DIR',
+                        help='the game folder to play in (emptied first; default: preview/ in '
+                        'the build)')
+    parser.add_argument('--app-name', metavar='NAME', default='Need for Speed: Carbon',
                         help='the Discord application\'s name, shown above the texts')
-    parser.add_argument('--timeout', type=float, default=300)
+    parser.add_argument('--timeout', metavar='SECONDS', type=float, default=300,
+                        help='the longest a run of the simulated game may take (default 300)')
     options = parser.parse_args()
     build = options.build_dir
     options.simgame = options.simgame or os.path.join(build, 'tests', 'simgame', 'nfsc-sim.exe')
@@ -97,14 +123,19 @@ def main():
     options.work = os.path.abspath(options.work or os.path.join(build, 'preview'))
     if not os.path.isfile(options.scenario):
         fail('%s: cannot open the scenario' % options.scenario, 2)
+    if options.html:
+        check_writable(options.html)
 
     log, clock = play(options)
     entries = timeline.changes(log, clock)
     title = os.path.splitext(os.path.basename(options.scenario))[0]
     sys.stdout.buffer.write(timeline.render(entries, title, clock.end).encode('utf-8'))
     if options.html:
-        html_page.write(options.html, entries, 'Tarvesk preview: %s' % title, options.app_name,
-                        clock.end)
+        try:
+            html_page.write(options.html, entries, 'Tarvesk preview: %s' % title,
+                            options.app_name, clock.end)
+        except OSError as error:
+            fail('cannot write the page %s: %s' % (options.html, error.strerror or error), 2)
         sys.stderr.write('preview: wrote %s\n' % options.html)
     return 0
 

@@ -1,0 +1,78 @@
+#!/usr/bin/env python3
+"""The preview's command line answers before any work is done: `scripts/preview --help` prints
+the options at once, installing and building nothing, and a page path that cannot be written is
+refused in one line, with exit code 2, before the session is played (no traceback, no timeline).
+"""
+
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+
+# A page path, and the one line the preview must answer with ({work} is the test's folder).
+UNWRITABLE_PAGES = [
+    ('{work}/no such folder/session.html',
+     'preview: cannot write the page {work}/no such folder/session.html: the folder '
+     '{work}/no such folder does not exist'),
+    ('{work}', 'preview: cannot write the page {work}: it is a folder'),
+]
+
+
+def check_help(work):
+    build = os.path.join(work, 'help-build')
+    started = time.monotonic()
+    run = subprocess.run([os.path.join(ROOT, 'scripts', 'preview'), '--build-dir', build,
+                          '--help'], capture_output=True, text=True, timeout=60)
+    took = time.monotonic() - started
+    failures = []
+    if run.returncode != 0 or not run.stdout.startswith('usage: scripts/preview '):
+        failures.append('--help: exit code %d, printed %r' % (run.returncode, run.stdout[:200]))
+    for option in ('--scenario', '--html', '--build-dir'):
+        if option not in run.stdout:
+            failures.append('--help does not name %s' % option)
+    if run.stderr:
+        failures.append('--help wrote to stderr: %r' % run.stderr[:500])
+    if os.path.exists(build):
+        failures.append('--help created the build folder %s' % build)
+    # Installing or configuring takes seconds even when nothing is missing.
+    if took > 5:
+        failures.append('--help took %.1f s' % took)
+    return failures
+
+
+def check_unwritable(preview, work):
+    scenario = os.path.join(HERE, 'tour.scenario')
+    failures = []
+    for page, message in UNWRITABLE_PAGES:
+        page, message = page.format(work=work), message.format(work=work)
+        # No programs exist at these paths: the page must be refused before they are looked for.
+        run = subprocess.run([sys.executable, preview, '--scenario', scenario, '--html', page,
+                              '--build-dir', os.path.join(work, 'no-build')],
+                             capture_output=True, text=True, timeout=60)
+        if run.returncode != 2 or run.stderr.splitlines() != [message] or run.stdout:
+            failures.append('--html %s: exit code %d, stdout %r, stderr %r; expected 2 and %r'
+                            % (page, run.returncode, run.stdout, run.stderr, message))
+    return failures
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split('\n')[0])
+    parser.add_argument('--preview', required=True, help='tools/preview/preview.py')
+    parser.add_argument('--work', required=True)
+    options = parser.parse_args()
+    work = os.path.abspath(options.work)
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    failures = check_help(work) + check_unwritable(options.preview, work)
+    for failure in failures:
+        print(failure)
+    return 1 if failures else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
