@@ -41,38 +41,62 @@ int32_t ReadRelative(const uint8_t* at, uint8_t size) {
 
 void WriteRel32(uint8_t* at, uint32_t value) { std::memcpy(at, &value, sizeof value); }
 
-bool IsReturn(const Instruction& insn) {
-  return insn.map == OpcodeMapId::kOneByte &&
-         (insn.opcode == 0xC3 || insn.opcode == 0xC2 || insn.opcode == 0xCB || insn.opcode == 0xCA);
+// Instructions after which the routine never falls through: ret, retf, and jmp in every form
+// (short, near, far, indirect).
+bool EndsRoutine(const Instruction& insn) {
+  if (insn.map != OpcodeMapId::kOneByte) return false;
+  switch (insn.opcode) {
+    case 0xC3: case 0xC2: case 0xCB: case 0xCA:  // ret, ret imm16, retf, retf imm16
+    case 0xEB: case 0xE9: case 0xEA:              // jmp rel8, jmp rel32, jmp ptr16:32
+      return true;
+    case 0xFF: {
+      const uint8_t reg = (insn.modrm >> 3) & 7;
+      return reg == 4 || reg == 5;  // jmp r/m, jmp far m16:32
+    }
+    default:
+      return false;
+  }
 }
 
-bool IsIndirectJump(const Instruction& insn) {
-  const uint8_t reg = (insn.modrm >> 3) & 7;
-  return insn.map == OpcodeMapId::kOneByte && insn.opcode == 0xFF && (reg == 4 || reg == 5);
+// int3 and nop: the padding compilers put between routines, which nothing runs or jumps into.
+bool IsFiller(uint8_t byte) { return byte == 0xCC || byte == 0x90; }
+
+TrampolineResult Refuse(TrampolineStatus status, size_t offset) {
+  return {status, static_cast<uint8_t>(offset)};
 }
 
 }  // namespace
 
-TrampolineStatus BuildTrampoline(const uint8_t* source, size_t available, uint32_t source_address,
+TrampolineResult BuildTrampoline(const uint8_t* source, size_t available, uint32_t source_address,
                                  uint32_t trampoline_address, Trampoline* out) {
   CopiedInstruction copied[kMaxCopied];
   size_t count = 0;
   size_t offset = 0;
-  while (offset < kJumpPatchSize) {
+  bool ends_routine = false;
+  while (offset < kJumpPatchSize && !ends_routine) {
     CopiedInstruction& c = copied[count];
     c = CopiedInstruction{};
     if (DecodeInstruction(source + offset, available - offset, &c.insn) != DecodeStatus::kOk) {
-      return TrampolineStatus::kUndecodable;
+      return Refuse(TrampolineStatus::kUndecodable, offset);
     }
     c.source_offset = static_cast<uint8_t>(offset);
     offset += c.insn.length;
-    // The routine ends here, so the patch would overwrite whatever follows it.
-    if ((IsReturn(c.insn) || IsIndirectJump(c.insn)) && offset < kJumpPatchSize) {
-      return TrampolineStatus::kRoutineTooShort;
-    }
+    ends_routine = EndsRoutine(c.insn);
     ++count;
   }
   const size_t source_length = offset;
+  // A ret or jmp before byte 5: the patch overwrites what follows it. Compilers place routines
+  // back to back, or branch to just after such a jmp, so only padding may be overwritten.
+  if (source_length < kJumpPatchSize) {
+    if (available < kJumpPatchSize) return Refuse(TrampolineStatus::kUndecodable, source_length);
+    for (size_t at = source_length; at < kJumpPatchSize; ++at) {
+      if (!IsFiller(source[at])) {
+        return Refuse(TrampolineStatus::kRoutineTooShort, copied[count - 1].source_offset);
+      }
+    }
+  }
+  // Bytes the patch overwrites; a branch may land in them only on a copied instruction.
+  const size_t covered = source_length < kJumpPatchSize ? kJumpPatchSize : source_length;
 
   // Classify the relative operands and find which targets stay inside the copied bytes.
   for (size_t i = 0; i < count; ++i) {
@@ -80,13 +104,13 @@ TrampolineStatus BuildTrampoline(const uint8_t* source, size_t available, uint32
     const Instruction& insn = c.insn;
     if (insn.relative_size == 0) continue;
     // A 16-bit offset truncates EIP to 16 bits; no relocated form keeps that meaning.
-    if (insn.operand_size_prefix) return TrampolineStatus::kUnrelocatableBranch;
+    if (insn.operand_size_prefix) return Refuse(TrampolineStatus::kUnrelocatableBranch, c.source_offset);
     const uint32_t end = source_address + c.source_offset + insn.length;
     c.target = end + static_cast<uint32_t>(
                          ReadRelative(source + c.source_offset + insn.length - insn.relative_size,
                                       insn.relative_size));
     const uint32_t target_offset = c.target - source_address;
-    if (target_offset < source_length) {
+    if (target_offset < covered) {
       bool found = false;
       for (size_t j = 0; j < count; ++j) {
         if (copied[j].source_offset == target_offset) {
@@ -95,7 +119,7 @@ TrampolineStatus BuildTrampoline(const uint8_t* source, size_t available, uint32
           found = true;
         }
       }
-      if (!found) return TrampolineStatus::kBranchIntoInstruction;
+      if (!found) return Refuse(TrampolineStatus::kBranchIntoInstruction, c.source_offset);
     }
     const uint8_t op = insn.opcode;
     if (insn.map == OpcodeMapId::kOneByte && (op == 0xE8 || op == 0xE9)) {
@@ -110,7 +134,8 @@ TrampolineStatus BuildTrampoline(const uint8_t* source, size_t available, uint32
                c.target_internal) {
       c.relocation = Relocation::kInternalRel8;
     } else {
-      return TrampolineStatus::kUnrelocatableBranch;  // loop/jecxz out of the copy, XBEGIN
+      // loop/jecxz out of the copy, XBEGIN
+      return Refuse(TrampolineStatus::kUnrelocatableBranch, c.source_offset);
     }
   }
 
@@ -159,19 +184,27 @@ TrampolineStatus BuildTrampoline(const uint8_t* source, size_t available, uint32
         break;
       case Relocation::kInternalRel8: {
         const int32_t rel = static_cast<int32_t>(target - new_end);
-        if (rel < -128 || rel > 127) return TrampolineStatus::kUnrelocatableBranch;
+        if (rel < -128 || rel > 127) {
+          return Refuse(TrampolineStatus::kUnrelocatableBranch, c.source_offset);
+        }
         std::memcpy(to, from, c.insn.length - 1u);
         to[c.insn.length - 1] = static_cast<uint8_t>(static_cast<int8_t>(rel));
         break;
       }
     }
   }
-  BuildJumpPatch(trampoline_address + static_cast<uint32_t>(new_offset),
-                 source_address + static_cast<uint32_t>(source_length), result.code + new_offset);
-  result.size = static_cast<uint8_t>(new_offset + kJumpPatchSize);
+  // A copy that ends in a ret or jmp never reaches its end, so it needs no jump back (which,
+  // after a ret followed by filler, would lead into the patch).
+  size_t size = new_offset;
+  if (!ends_routine) {
+    BuildJumpPatch(trampoline_address + static_cast<uint32_t>(new_offset),
+                   source_address + static_cast<uint32_t>(source_length), result.code + new_offset);
+    size += kJumpPatchSize;
+  }
+  result.size = static_cast<uint8_t>(size);
   result.source_length = static_cast<uint8_t>(source_length);
   *out = result;
-  return TrampolineStatus::kOk;
+  return {TrampolineStatus::kOk, 0};
 }
 
 void BuildJumpPatch(uint32_t from, uint32_t to, uint8_t out[kJumpPatchSize]) {

@@ -15,23 +15,31 @@ inline constexpr size_t kMaxTrampolineSize = 64;
 // Bytes of the routine the builder may need to read.
 inline constexpr size_t kMaxStolenBytes = kJumpPatchSize - 1 + 15;
 
-enum class TrampolineStatus {
+enum class TrampolineStatus : uint8_t {
   kOk,
   kUndecodable,           // a byte sequence that is not an instruction, or the bytes ran out
-  kRoutineTooShort,       // a ret or an indirect jmp ends the routine before 5 bytes
+  kRoutineTooShort,       // a ret or jmp ends the routine before 5 bytes, and what follows it
+                          // up to byte 5 is not filler (CC, 90): it may be another routine
   kUnrelocatableBranch,   // loop/jecxz leaving the copied bytes, a 16-bit branch, XBEGIN
-  kBranchIntoInstruction, // a branch into the middle of a copied instruction
+  kBranchIntoInstruction, // a branch into the middle of a copied instruction, or into the
+                          // filler the patch overwrites
 };
 
 struct Trampoline {
   uint8_t code[kMaxTrampolineSize];
   uint8_t size;           // bytes of code used
-  uint8_t source_length;  // bytes of the routine copied (5 or more)
+  uint8_t source_length;  // bytes of the routine copied: 5 or more, unless a ret or jmp
+                          // followed by filler ends the routine sooner
+};
+
+struct TrampolineResult {
+  TrampolineStatus status;
+  uint8_t instruction_offset;  // where the instruction that was refused starts in the routine
 };
 
 // Builds the trampoline for the routine whose first `available` bytes are `source`, at
-// `source_address`, to run at `trampoline_address`.
-TrampolineStatus BuildTrampoline(const uint8_t* source, size_t available, uint32_t source_address,
+// `source_address`, to run at `trampoline_address`. On a refusal `*out` is unspecified.
+TrampolineResult BuildTrampoline(const uint8_t* source, size_t available, uint32_t source_address,
                                  uint32_t trampoline_address, Trampoline* out);
 
 // The 5 bytes that, written at `from`, jump to `to`.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "trampoline.h"
@@ -26,9 +27,14 @@ uint32_t TargetOfRel32EndingAt(const Trampoline& t, size_t end) {
   return kTrampoline + static_cast<uint32_t>(end) + static_cast<uint32_t>(Rel32At(t, end - 4));
 }
 
-TrampolineStatus Build(std::vector<uint8_t> source, Trampoline* t) {
-  source.resize(source.size() + 20, 0xCC);
+// The routine is followed by `after` (by default int3 padding) up to the bytes the builder reads.
+TrampolineResult BuildResult(std::vector<uint8_t> source, Trampoline* t, uint8_t after = 0xCC) {
+  source.resize(source.size() + 20, after);
   return BuildTrampoline(source.data(), source.size(), kSource, kTrampoline, t);
+}
+
+TrampolineStatus Build(std::vector<uint8_t> source, Trampoline* t) {
+  return BuildResult(std::move(source), t).status;
 }
 
 std::vector<uint8_t> Code(const Trampoline& t, size_t from, size_t to) {
@@ -47,6 +53,7 @@ TEST(Trampoline, CopiesWholeInstructionsUntilFiveBytes) {
     const char* what;
     std::vector<uint8_t> source;
     uint8_t copied;
+    bool falls_through = true;  // false: the copy ends in a ret or jmp and needs no jump back
   };
   for (const Case& c : std::initializer_list<Case>{
            {"push ebp; mov ebp, esp; sub esp, 10h", {0x55, 0x8B, 0xEC, 0x83, 0xEC, 0x10}, 6},
@@ -54,8 +61,9 @@ TEST(Trampoline, CopiesWholeInstructionsUntilFiveBytes) {
            {"push esi; mov esi, ecx; mov eax, [esi+8]", {0x56, 0x8B, 0xF1, 0x8B, 0x46, 0x08}, 6},
            {"mov eax, fs:[0] covers 5 alone", {0x64, 0xA1, 0, 0, 0, 0, 0x50}, 6},
            {"five one-byte pushes", {0x50, 0x51, 0x52, 0x53, 0x56, 0x57}, 5},
-           {"ret imm16 ending at 5 bytes", {0x33, 0xC0, 0xC2, 0x04, 0x00}, 5},
-           {"jmp [import] ending past 5 bytes", {0xFF, 0x25, 0x00, 0x10, 0x9B, 0x00}, 6},
+           {"ret imm16 ending at 5 bytes", {0x33, 0xC0, 0xC2, 0x04, 0x00}, 5, false},
+           {"jmp [import] ending past 5 bytes", {0xFF, 0x25, 0x00, 0x10, 0x9B, 0x00}, 6, false},
+           {"jmp far ptr16:32", {0xEA, 0x00, 0x10, 0x40, 0x00, 0x1B, 0x00}, 7, false},
        }) {
     Trampoline t;
     ASSERT_EQ(Build(c.source, &t), TrampolineStatus::kOk) << c.what;
@@ -63,9 +71,40 @@ TEST(Trampoline, CopiesWholeInstructionsUntilFiveBytes) {
     EXPECT_EQ(Code(t, 0, c.copied),
               std::vector<uint8_t>(c.source.begin(), c.source.begin() + c.copied))
         << c.what;
-    EXPECT_EQ(t.size, c.copied + 5) << c.what;
-    ExpectJumpBack(t);
+    EXPECT_EQ(t.size, c.copied + (c.falls_through ? 5 : 0)) << c.what;
+    if (c.falls_through) ExpectJumpBack(t);
   }
+}
+
+// A ret or jmp that ends the routine before byte 5 may be hooked when only padding follows it
+// up to byte 5: the patch then overwrites nothing anyone runs.
+TEST(Trampoline, TakesARoutineThatEndsEarlyBeforePadding) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> source;  // the routine up to byte 5, padding included
+    uint8_t copied;
+    std::vector<uint8_t> code;    // the trampoline, rel32 bytes of a widened jmp left out
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {"ret", {0xC3, 0xCC, 0xCC, 0xCC, 0xCC}, 1, {0xC3}},
+           {"xor eax, eax; ret; nop padding", {0x33, 0xC0, 0xC3, 0x90, 0x90}, 3, {0x33, 0xC0, 0xC3}},
+           {"ret 4 before mixed padding", {0xC2, 0x04, 0x00, 0x90, 0xCC}, 3, {0xC2, 0x04, 0x00}},
+           {"retf", {0xCB, 0xCC, 0xCC, 0xCC, 0xCC}, 1, {0xCB}},
+           {"jmp eax", {0xFF, 0xE0, 0xCC, 0xCC, 0xCC}, 2, {0xFF, 0xE0}},
+           {"jmp [eax+4]", {0xFF, 0x60, 0x04, 0xCC, 0xCC}, 3, {0xFF, 0x60, 0x04}},
+           {"jmp +6 over padding", {0xEB, 0x06, 0xCC, 0xCC, 0xCC}, 2, {0xE9}},
+       }) {
+    Trampoline t;
+    ASSERT_EQ(Build(c.source, &t), TrampolineStatus::kOk) << c.what;
+    EXPECT_EQ(t.source_length, c.copied) << c.what;
+    EXPECT_EQ(Code(t, 0, c.code.size()), c.code) << c.what;
+    // No jump back: it would lead into the patch.
+    EXPECT_EQ(t.size, c.code[0] == 0xE9 ? 5 : c.code.size()) << c.what;
+  }
+  // The widened jmp still reaches the body past the padding.
+  Trampoline t;
+  ASSERT_EQ(Build({0xEB, 0x06, 0xCC, 0xCC, 0xCC, 0xCC, 0xCC, 0xCC}, &t), TrampolineStatus::kOk);
+  EXPECT_EQ(TargetOfRel32EndingAt(t, 5), kSource + 8);
 }
 
 TEST(Trampoline, WidensShortJccAtTheStart) {
@@ -81,13 +120,12 @@ TEST(Trampoline, WidensShortJccAtTheStart) {
 }
 
 TEST(Trampoline, WidensShortJmpBackwards) {
-  // jmp -7 (a hot-patch jump into the padding before the routine); push ebp; mov ebp, esp
+  // jmp -7 into the bytes before the routine, then padding
   Trampoline t;
-  ASSERT_EQ(Build({0xEB, 0xF9, 0x55, 0x8B, 0xEC}, &t), TrampolineStatus::kOk);
+  ASSERT_EQ(Build({0xEB, 0xF9, 0xCC, 0xCC, 0xCC}, &t), TrampolineStatus::kOk);
   EXPECT_EQ(t.code[0], 0xE9);
   EXPECT_EQ(TargetOfRel32EndingAt(t, 5), kSource + 2 - 7);
-  EXPECT_EQ(Code(t, 5, 8), (std::vector<uint8_t>{0x55, 0x8B, 0xEC}));
-  ExpectJumpBack(t);
+  EXPECT_EQ(t.size, 5);
 }
 
 TEST(Trampoline, RetargetsRel32Branches) {
@@ -122,7 +160,7 @@ TEST(Trampoline, RelocatedOffsetsWrapAroundTheAddressSpace) {
   // A trampoline above the routine's target: the offset is negative and wraps modulo 2^32.
   const uint8_t source[] = {0xE9, 0x00, 0x00, 0x00, 0x00, 0xCC, 0xCC};
   Trampoline t;
-  ASSERT_EQ(BuildTrampoline(source, sizeof source, 0x00001000, 0xFFFF0000, &t),
+  ASSERT_EQ(BuildTrampoline(source, sizeof source, 0x00001000, 0xFFFF0000, &t).status,
             TrampolineStatus::kOk);
   int32_t rel;
   std::memcpy(&rel, t.code + 1, sizeof rel);
@@ -154,37 +192,58 @@ TEST(Trampoline, BranchesInsideTheCopyFollowTheirTargets) {
 TEST(Trampoline, RefusesWhatItCannotMove) {
   struct Case {
     const char* what;
-    std::vector<uint8_t> source;
+    std::vector<uint8_t> source;  // followed by push ebp, so no padding unless given here
     TrampolineStatus status;
+    uint8_t instruction_offset;   // of the instruction that was refused
   };
+  constexpr auto kTooShort = TrampolineStatus::kRoutineTooShort;
+  constexpr auto kUnrelocatable = TrampolineStatus::kUnrelocatableBranch;
+  constexpr auto kIntoInstruction = TrampolineStatus::kBranchIntoInstruction;
   for (const Case& c : std::initializer_list<Case>{
-           {"ret at once", {0xC3}, TrampolineStatus::kRoutineTooShort},
-           {"xor eax, eax; ret", {0x33, 0xC0, 0xC3}, TrampolineStatus::kRoutineTooShort},
-           {"ret 4 ending at 3 bytes", {0xC2, 0x04, 0x00}, TrampolineStatus::kRoutineTooShort},
-           {"jmp eax", {0xFF, 0xE0}, TrampolineStatus::kRoutineTooShort},
-           {"jmp [eax+4]", {0xFF, 0x60, 0x04}, TrampolineStatus::kRoutineTooShort},
-           {"jmp far [eax] (FF /5)", {0xFF, 0x28}, TrampolineStatus::kRoutineTooShort},
-           {"loop leaving the copy", {0xE2, 0x10, 0x55, 0x8B, 0xEC}, TrampolineStatus::kUnrelocatableBranch},
-           {"loopz leaving the copy", {0x55, 0xE1, 0xF0, 0x8B, 0xEC}, TrampolineStatus::kUnrelocatableBranch},
-           {"loopnz leaving the copy", {0xE0, 0x40, 0x55, 0x8B, 0xEC}, TrampolineStatus::kUnrelocatableBranch},
-           {"jecxz leaving the copy", {0xE3, 0x08, 0x55, 0x8B, 0xEC}, TrampolineStatus::kUnrelocatableBranch},
-           {"16-bit jmp (66 EB)", {0x66, 0xEB, 0x02, 0x55, 0x8B, 0xEC}, TrampolineStatus::kUnrelocatableBranch},
-           {"xbegin", {0xC7, 0xF8, 0x00, 0x01, 0x00, 0x00}, TrampolineStatus::kUnrelocatableBranch},
-           {"jmp into the middle of a copied mov", {0xEB, 0x01, 0xB8, 0x55, 0x8B, 0xEC, 0x00},
-            TrampolineStatus::kBranchIntoInstruction},
-           {"undefined opcode", {0x55, 0x0F, 0x04, 0x8B, 0xEC}, TrampolineStatus::kUndecodable},
+           {"ret at once", {0xC3}, kTooShort, 0},
+           {"xor eax, eax; ret", {0x33, 0xC0, 0xC3}, kTooShort, 2},
+           {"ret 4 ending at 3 bytes", {0xC2, 0x04, 0x00}, kTooShort, 0},
+           {"ret, padding, then code", {0xC3, 0xCC, 0xCC}, kTooShort, 0},
+           {"jmp eax", {0xFF, 0xE0}, kTooShort, 0},
+           {"jmp [eax+4]", {0xFF, 0x60, 0x04}, kTooShort, 0},
+           {"jmp far [eax] (FF /5)", {0xFF, 0x28}, kTooShort, 0},
+           // A routine that starts at A+2, right after the jmp.
+           {"jmp +6, then the next routine", {0xEB, 0x06}, kTooShort, 0},
+           // MSVC: the loop below branches back to byte 4, right after the jmp.
+           {"xor eax, eax; jmp +0Ch; test cl, 1", {0x33, 0xC0, 0xEB, 0x0C, 0xF6, 0xC1, 0x01},
+            kTooShort, 2},
+           {"jmp +1 over int3 into the copy", {0xEB, 0x01, 0xCC, 0x8B, 0x44, 0x24, 0x04}, kTooShort, 0},
+           {"16-bit jmp rel16 before padding", {0x66, 0xE9, 0x00, 0x01, 0xCC}, kUnrelocatable, 0},
+           {"loop leaving the copy", {0xE2, 0x10, 0x55, 0x8B, 0xEC}, kUnrelocatable, 0},
+           {"loopz leaving the copy", {0x55, 0xE1, 0xF0, 0x8B, 0xEC}, kUnrelocatable, 1},
+           {"loopnz leaving the copy", {0xE0, 0x40, 0x55, 0x8B, 0xEC}, kUnrelocatable, 0},
+           {"jecxz leaving the copy", {0xE3, 0x08, 0x55, 0x8B, 0xEC}, kUnrelocatable, 0},
+           {"16-bit jmp rel8 before padding", {0x66, 0xEB, 0x02, 0xCC, 0xCC}, kUnrelocatable, 0},
+           {"xbegin", {0xC7, 0xF8, 0x00, 0x01, 0x00, 0x00}, kUnrelocatable, 0},
+           {"jz into the middle of a copied mov", {0x74, 0x01, 0xB8, 0x55, 0x8B, 0xEC, 0x00},
+            kIntoInstruction, 0},
+           {"jz into the padding the patch overwrites", {0x74, 0x02, 0xC3, 0xCC, 0xCC}, kIntoInstruction, 0},
+           {"undefined opcode", {0x55, 0x0F, 0x04, 0x8B, 0xEC}, TrampolineStatus::kUndecodable, 1},
        }) {
     Trampoline t;
-    EXPECT_EQ(Build(c.source, &t), c.status) << c.what;
+    const TrampolineResult result = BuildResult(c.source, &t, 0x55);
+    EXPECT_EQ(result.status, c.status) << c.what;
+    EXPECT_EQ(result.instruction_offset, c.instruction_offset) << c.what;
   }
 }
 
 TEST(Trampoline, RefusesARoutineWhoseBytesEnd) {
   const uint8_t source[] = {0x55, 0x8B, 0xEC, 0x83, 0xEC, 0x10};
   Trampoline t;
-  EXPECT_EQ(BuildTrampoline(source, 4, kSource, kTrampoline, &t), TrampolineStatus::kUndecodable);
-  EXPECT_EQ(BuildTrampoline(source, 5, kSource, kTrampoline, &t), TrampolineStatus::kUndecodable);
-  EXPECT_EQ(BuildTrampoline(source, 6, kSource, kTrampoline, &t), TrampolineStatus::kOk);
+  EXPECT_EQ(BuildTrampoline(source, 4, kSource, kTrampoline, &t).status,
+            TrampolineStatus::kUndecodable);
+  EXPECT_EQ(BuildTrampoline(source, 5, kSource, kTrampoline, &t).status,
+            TrampolineStatus::kUndecodable);
+  EXPECT_EQ(BuildTrampoline(source, 6, kSource, kTrampoline, &t).status, TrampolineStatus::kOk);
+  // A ret whose padding runs out before byte 5 cannot be patched either.
+  const uint8_t ret[] = {0xC3, 0xCC, 0xCC};
+  EXPECT_EQ(BuildTrampoline(ret, sizeof ret, kSource, kTrampoline, &t).status,
+            TrampolineStatus::kUndecodable);
 }
 
 TEST(Trampoline, TheWorstCaseFitsTheTrampoline) {

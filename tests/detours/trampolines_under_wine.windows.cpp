@@ -1,15 +1,21 @@
 // The hooking kit on real code under Wine: small routines with the prologues MSVC writes, put in
 // executable memory that is then made read-only like a code section, hooked through the four
-// operations, and called. Prints "N passed, N failed" and fails the process on any failure.
+// operations, and called. Also what a commit does to memory: all or nothing when a page cannot
+// be made writable, each page's own protection back, trampolines execute-read only, and one
+// transaction at a time across threads. Prints "N passed, N failed" and fails the process on
+// any failure.
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "detours.h"
+#include "transaction.h"
 
 namespace {
 
@@ -82,10 +88,12 @@ long Hook(void** pointer, void* detour) {
   return commit;
 }
 
-bool HasProtection(const void* at, DWORD protection) {
+DWORD ProtectionOf(const void* at) {
   MEMORY_BASIC_INFORMATION info;
-  return VirtualQuery(at, &info, sizeof info) == sizeof info && info.Protect == protection;
+  return VirtualQuery(at, &info, sizeof info) == sizeof info ? info.Protect : 0;
 }
+
+bool HasProtection(const void* at, DWORD protection) { return ProtectionOf(at) == protection; }
 
 bool JumpsTo(const uint8_t* from, const void* to) {
   uint32_t rel;
@@ -102,7 +110,7 @@ struct CdeclHook {
   int trampoline_result;
 };
 
-CdeclHook seh, frame, jmp_start, jcc_start, call_inside;
+CdeclHook seh, frame, jcc_start, call_inside, jmp_over_padding, ret_early, chained, boundary[2];
 
 template <CdeclHook* hook>
 int __cdecl AddThousandDetour(int x) {
@@ -123,19 +131,30 @@ int __attribute__((thiscall)) ThiscallDetour(Counter* self, int x) {
 
 int __cdecl Forty() { return 40; }
 
+void* bare_ret_pointer;
+int bare_ret_calls;
+
+void __cdecl BareRetDetour() {
+  ++bare_ret_calls;
+  reinterpret_cast<void(__cdecl*)()>(bare_ret_pointer)();
+}
+
 int __cdecl UnusedDetour(int x) { return x; }
 
 void ExpectHooked(const char* name, CdeclHook& hook, uint8_t* routine, void* detour,
                   int (*original)(int)) {
   char detail[128];
   hook.pointer = routine;
+  const DWORD protection = ProtectionOf(routine);
   const long result = Hook(&hook.pointer, detour);
   std::snprintf(detail, sizeof detail, "(commit returned %ld)", result);
   Check(result == NO_ERROR, name, detail);
   if (result != NO_ERROR) return;
   Check(hook.pointer != routine, name, "pointer now holds the trampoline");
   Check(JumpsTo(routine, detour), name, "routine starts with jmp to the detour");
-  Check(HasProtection(routine, PAGE_EXECUTE_READ), name, "code protection restored");
+  Check(HasProtection(routine, protection), name, "code protection restored");
+  // Nothing the kit leaves behind is writable and executable at once.
+  Check(HasProtection(hook.pointer, PAGE_EXECUTE_READ), name, "trampoline is execute-read");
   for (int x : {0, 5, -12, 1234}) {
     hook.calls = 0;
     const int got = reinterpret_cast<CdeclRoutine>(routine)(x);
@@ -163,11 +182,31 @@ void HookedRoutinesRunTheirOriginalCode() {
                              0x03, 0x8B, 0xE5, 0x5D, 0xC3}),
                reinterpret_cast<void*>(&AddThousandDetour<&frame>), [](int x) { return 3 * x; });
 
-  // jmp +1 over an int3 into the copied mov: the branch stays inside the trampoline.
-  // jmp +1; int3; mov eax, [esp+4]; add eax, 5; ret
-  ExpectHooked("short jmp at the start", jmp_start,
-               PlaceRoutine({0xEB, 0x01, 0xCC, 0x8B, 0x44, 0x24, 0x04, 0x83, 0xC0, 0x05, 0xC3}),
-               reinterpret_cast<void*>(&AddThousandDetour<&jmp_start>), [](int x) { return x + 5; });
+  // jmp over int3 padding to the body: the patch overwrites only the jmp and the padding.
+  // jmp +6; int3 x6; mov eax, [esp+4]; neg eax; ret
+  ExpectHooked("short jmp over padding", jmp_over_padding,
+               PlaceRoutine({0xEB, 0x06, 0xCC, 0xCC, 0xCC, 0xCC, 0xCC, 0xCC, 0x8B, 0x44, 0x24, 0x04,
+                             0xF7, 0xD8, 0xC3}),
+               reinterpret_cast<void*>(&AddThousandDetour<&jmp_over_padding>),
+               [](int x) { return -x; });
+
+  // xor eax, eax; ret; then padding: a routine shorter than the patch.
+  ExpectHooked("ret before padding", ret_early, PlaceRoutine({0x33, 0xC0, 0xC3, 0xCC, 0xCC}),
+               reinterpret_cast<void*>(&AddThousandDetour<&ret_early>), [](int) { return 0; });
+
+  // Another mod hooked the routine before us: it starts with jmp rel32 to that mod's code. Our
+  // trampoline must carry the jmp, re-aimed, so both hooks run: ours, then the other mod's.
+  {
+    uint8_t* other_mod = PlaceRoutine({0x8B, 0x44, 0x24, 0x04, 0x83, 0xC0, 0x64, 0xC3});  // x + 100
+    std::vector<uint8_t> bytes = {0xE9, 0, 0, 0, 0};
+    PutRel32(bytes, 1, other_mod, code_block + code_used);
+    uint8_t* routine = PlaceRoutine(bytes);
+    ExpectHooked("chained over another mod's jmp rel32", chained, routine,
+                 reinterpret_cast<void*>(&AddThousandDetour<&chained>),
+                 [](int x) { return x + 100; });
+    Check(JumpsTo(static_cast<uint8_t*>(chained.pointer), other_mod),
+          "chained over another mod's jmp rel32", "trampoline jumps to the other mod");
+  }
 
   // push ebp; mov ebp, esp; call Forty; add eax, [ebp+8]; pop ebp; ret — 5 bytes end inside
   // the call, which must still reach Forty from the trampoline.
@@ -223,30 +262,73 @@ void HookedRoutinesRunTheirOriginalCode() {
   }
 }
 
+// A bare ret followed by padding: hooked, and the detour's call of the trampoline returns.
+void BareRetIsHooked() {
+  uint8_t* routine = PlaceRoutine({0xC3, 0xCC, 0xCC, 0xCC, 0xCC});
+  bare_ret_pointer = routine;
+  const long result = Hook(&bare_ret_pointer, reinterpret_cast<void*>(&BareRetDetour));
+  Check(result == NO_ERROR, "bare ret before padding", "commit");
+  Check(JumpsTo(routine, reinterpret_cast<void*>(&BareRetDetour)), "bare ret before padding",
+        "jmp to the detour");
+  Check(static_cast<uint8_t*>(bare_ret_pointer)[0] == 0xC3, "bare ret before padding",
+        "trampoline is the ret");
+  bare_ret_calls = 0;
+  reinterpret_cast<void(__cdecl*)()>(routine)();
+  Check(bare_ret_calls == 1, "bare ret before padding", "detour ran once");
+}
+
 void RefusedHooksChangeNothing() {
   struct Refusal {
     const char* what;
     std::vector<uint8_t> bytes;
+    // Routines in the bytes, by offset, and what they compute: each must still work.
+    std::vector<std::pair<size_t, int (*)(int)>> routines;
   };
   for (const Refusal& r : std::initializer_list<Refusal>{
-           {"ret before 5 bytes", {0x33, 0xC0, 0xC3}},
-           {"jmp eax before 5 bytes", {0xFF, 0xE0}},
-           {"loop leaving the copy", {0xE2, 0x10, 0x55, 0x8B, 0xEC, 0xC3}},
-           {"undefined opcode", {0x55, 0x0F, 0x04, 0x8B, 0xEC, 0xC3}},
+           {"ret before 5 bytes, then code", {0x33, 0xC0, 0xC3, 0x55, 0x8B, 0xEC, 0x5D, 0xC3}, {}},
+           {"jmp eax before 5 bytes, then code", {0xFF, 0xE0, 0x55, 0x5D, 0xC3}, {}},
+           // 0: jmp 8; 2: the next routine, x + 1 (mov eax, [esp+4]; inc eax; ret);
+           // 8: the first routine's body, -x (mov eax, [esp+4]; neg eax; ret)
+           {"jmp +6, then the next routine at once",
+            {0xEB, 0x06, 0x8B, 0x44, 0x24, 0x04, 0x40, 0xC3, 0x8B, 0x44, 0x24, 0x04, 0xF7, 0xD8,
+             0xC3},
+            {{0, [](int x) { return -x; }}, {2, [](int x) { return x + 1; }}}},
+           // MSVC's shape: the loop branches back to byte 4, right after the jmp. Counts set bits.
+           //  0: xor eax, eax; 2: jmp 10h; 4: test cl, 1; 7: jz 0Ah; 9: inc eax; A: shr ecx, 1;
+           //  C: jnz 4; E: ret; F: int3; 10: mov ecx, [esp+4]; 14: test ecx, ecx; 16: jnz 4;
+           // 18: ret
+           {"jmp whose next byte is a loop's target",
+            {0x33, 0xC0, 0xEB, 0x0C, 0xF6, 0xC1, 0x01, 0x74, 0x01, 0x40, 0xD1, 0xE9, 0x75, 0xF6,
+             0xC3, 0xCC, 0x8B, 0x4C, 0x24, 0x04, 0x85, 0xC9, 0x75, 0xEC, 0xC3},
+            {{0, [](int x) { return __builtin_popcount(static_cast<unsigned>(x)); }}}},
+           {"jmp +1 over int3 into the copy",
+            {0xEB, 0x01, 0xCC, 0x8B, 0x44, 0x24, 0x04, 0x83, 0xC0, 0x05, 0xC3},
+            {{0, [](int x) { return x + 5; }}}},
+           {"loop leaving the copy", {0xE2, 0x10, 0x55, 0x8B, 0xEC, 0xC3}, {}},
+           {"undefined opcode", {0x55, 0x0F, 0x04, 0x8B, 0xEC, 0xC3}, {}},
        }) {
     uint8_t* routine = PlaceRoutine(r.bytes);
-    uint8_t before[16];
+    uint8_t before[32];
     std::memcpy(before, routine, sizeof before);
     void* pointer = routine;
     const long result = Hook(&pointer, reinterpret_cast<void*>(&UnusedDetour));
     Check(result != NO_ERROR, r.what, "commit fails");
     Check(pointer == routine, r.what, "pointer unchanged");
     Check(std::memcmp(before, routine, sizeof before) == 0, r.what, "bytes unchanged");
+    for (const auto& [offset, computes] : r.routines) {
+      for (int x : {0, 7, -3, 0x1234}) {
+        const int got = reinterpret_cast<CdeclRoutine>(routine + offset)(x);
+        char detail[96];
+        std::snprintf(detail, sizeof detail, "routine at +%zu, x=%d: got %d, wanted %d", offset,
+                      x, got, computes(x));
+        Check(got == computes(x), r.what, detail);
+      }
+    }
   }
 
   // All or nothing: a good hook queued with a bad one is not installed either.
   uint8_t* good = PlaceRoutine({0x55, 0x8B, 0xEC, 0x8B, 0x45, 0x08, 0x5D, 0xC3});
-  uint8_t* bad = PlaceRoutine({0xC3});
+  uint8_t* bad = PlaceRoutine({0xC3, 0x55, 0x8B, 0xEC, 0x5D, 0xC3});
   uint8_t good_before[8];
   std::memcpy(good_before, good, sizeof good_before);
   void* good_pointer = good;
@@ -276,6 +358,160 @@ void OperationsOutsideATransactionFail() {
   Check(pointer == original, "nothing hooked");
 }
 
+// Code on a page whose protection cannot be changed: a read-execute view of a section that
+// was never mapped writable there. Its bytes come in through a second, writable view.
+uint8_t* PlaceUnprotectableRoutine(const std::vector<uint8_t>& bytes) {
+  HANDLE section = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_EXECUTE_READWRITE, 0,
+                                      4096, nullptr);
+  if (section == nullptr) return nullptr;
+  auto* writable = static_cast<uint8_t*>(MapViewOfFile(section, FILE_MAP_WRITE, 0, 0, 4096));
+  auto* code = static_cast<uint8_t*>(
+      MapViewOfFile(section, FILE_MAP_READ | FILE_MAP_EXECUTE, 0, 0, 4096));
+  if (writable == nullptr || code == nullptr) return nullptr;
+  std::memcpy(writable, bytes.data(), bytes.size());
+  std::memset(writable + bytes.size(), 0xCC, 64);
+  FlushInstructionCache(GetCurrentProcess(), code, 4096);
+  return code;
+}
+
+// Three hooks in one transaction, the second on a page that cannot be made writable: no
+// routine and no pointer changes, every page keeps its protection, and the error names the
+// second routine and the failed call. The other two can be hooked afterwards.
+void CommitIsAllOrNothing() {
+  const char* what = "transaction with an unprotectable second target";
+  const std::vector<uint8_t> body = {0x55, 0x8B, 0xEC, 0x8B, 0x45, 0x08, 0x5D, 0xC3};
+  uint8_t* routines[3] = {PlaceRoutine(body), PlaceUnprotectableRoutine(body), PlaceRoutine(body)};
+  if (routines[1] == nullptr) {
+    Check(false, what, "could not map the section");
+    return;
+  }
+  DWORD protection_before[3];
+  uint8_t bytes_before[3][8];
+  void* pointers[3];
+  for (int i = 0; i < 3; ++i) {
+    protection_before[i] = ProtectionOf(routines[i]);
+    std::memcpy(bytes_before[i], routines[i], 8);
+    pointers[i] = routines[i];
+  }
+  DWORD probe;
+  Check(!VirtualProtect(routines[1], 5, PAGE_EXECUTE_READWRITE, &probe), what,
+        "the section view refuses to become writable");
+
+  using namespace tarvesk::detours;
+  Check(BeginTransaction().ok(), what, "begin");
+  for (void*& pointer : pointers) Check(QueueHook(&pointer, reinterpret_cast<void*>(&UnusedDetour)).ok(), what, "queue");
+  const HookError error = CommitTransaction();
+  char text[160];
+  DescribeHookError(error, text, sizeof text);
+  std::printf("%s: %s\n", what, text);
+  Check(error.kind == HookErrorKind::kSystemCall && error.call == SystemCall::kVirtualProtect,
+        what, "fails in VirtualProtect");
+  Check(error.target == static_cast<uint32_t>(reinterpret_cast<uintptr_t>(routines[1])), what,
+        "the error names the second routine");
+  Check(error.code != 0 && WindowsErrorCode(error) == static_cast<long>(error.code), what,
+        "the error carries the call's error code");
+  for (int i = 0; i < 3; ++i) {
+    Check(pointers[i] == routines[i], what, "pointer unchanged");
+    Check(std::memcmp(bytes_before[i], routines[i], 8) == 0, what, "routine unchanged");
+    Check(ProtectionOf(routines[i]) == protection_before[i], what, "protection unchanged");
+  }
+  for (int x : {4, -9}) {
+    Check(reinterpret_cast<CdeclRoutine>(routines[0])(x) == x, what, "first routine runs");
+  }
+
+  // Nothing was left half done: the two others go in together.
+  void* first = routines[0];
+  void* third = routines[2];
+  DetourTransactionBegin();
+  DetourAttach(&first, reinterpret_cast<void*>(&UnusedDetour));
+  DetourAttach(&third, reinterpret_cast<void*>(&UnusedDetour));
+  Check(DetourTransactionCommit() == NO_ERROR, what, "the other two hook afterwards");
+  Check(JumpsTo(routines[0], reinterpret_cast<void*>(&UnusedDetour)) &&
+            JumpsTo(routines[2], reinterpret_cast<void*>(&UnusedDetour)),
+        what, "both patched");
+  Check(HasProtection(routines[0], PAGE_EXECUTE_READ) && HasProtection(routines[2], PAGE_EXECUTE_READ),
+        what, "their shared page is execute-read again");
+}
+
+// A routine whose first 5 bytes span two pages of different protection: each page gets its
+// own protection back.
+void PatchAcrossTwoPagesKeepsEachPagesProtection() {
+  const DWORD kinds[2][2] = {{PAGE_EXECUTE_READ, PAGE_EXECUTE_READWRITE},
+                             {PAGE_EXECUTE_READWRITE, PAGE_EXECUTE_READ}};
+  for (int c = 0; c < 2; ++c) {
+    char what[96];
+    std::snprintf(what, sizeof what, "patch across pages 0x%02lX | 0x%02lX", kinds[c][0], kinds[c][1]);
+    auto* pages = static_cast<uint8_t*>(
+        VirtualAlloc(nullptr, 8192, MEM_COMMIT | MEM_RESERVE, PAGE_EXECUTE_READWRITE));
+    if (pages == nullptr) {
+      Check(false, what, "VirtualAlloc");
+      continue;
+    }
+    // push ebp; mov ebp, esp; mov eax, [ebp+8]; add eax, 9; pop ebp; ret — from 2 bytes
+    // before the second page.
+    const uint8_t body[] = {0x55, 0x8B, 0xEC, 0x8B, 0x45, 0x08, 0x83, 0xC0, 0x09, 0x5D, 0xC3};
+    uint8_t* routine = pages + 4096 - 2;
+    std::memcpy(routine, body, sizeof body);
+    DWORD old;
+    VirtualProtect(pages, 1, kinds[c][0], &old);
+    VirtualProtect(pages + 4096, 1, kinds[c][1], &old);
+    ExpectHooked(what, boundary[c], routine,
+                 c == 0 ? reinterpret_cast<void*>(&AddThousandDetour<&boundary[0]>)
+                        : reinterpret_cast<void*>(&AddThousandDetour<&boundary[1]>),
+                 [](int x) { return x + 9; });
+    Check(HasProtection(pages, kinds[c][0]), what, "first page keeps its protection");
+    Check(HasProtection(pages + 4096, kinds[c][1]), what, "second page keeps its protection");
+  }
+}
+
+// Two threads open transactions at the same moment, many times over: each time exactly one
+// gets it. The winner holds it until the loser has tried, then commits it empty.
+constexpr int kRaceRounds = 3000;
+std::atomic<int> race_round{0};
+std::atomic<int> race_attempts{0};
+std::atomic<int> race_wins{0};
+std::atomic<int> race_finished{0};
+
+DWORD WINAPI Racer(LPVOID) {
+  for (int round = 1; round <= kRaceRounds; ++round) {
+    while (race_round.load() < round) YieldProcessor();
+    const bool won = DetourTransactionBegin() == NO_ERROR;
+    if (won) race_wins.fetch_add(1);
+    race_attempts.fetch_add(1);
+    if (won) {
+      while (race_attempts.load() < 2 * round) YieldProcessor();
+      DetourTransactionCommit();
+    }
+    race_finished.fetch_add(1);
+  }
+  return 0;
+}
+
+void OneTransactionAtATime() {
+  HANDLE threads[2] = {CreateThread(nullptr, 0, Racer, nullptr, 0, nullptr),
+                       CreateThread(nullptr, 0, Racer, nullptr, 0, nullptr)};
+  if (threads[0] == nullptr || threads[1] == nullptr) {
+    Check(false, "racing transactions", "CreateThread");
+    return;
+  }
+  int bad_rounds = 0;
+  for (int round = 1; round <= kRaceRounds; ++round) {
+    const int wins_before = race_wins.load();
+    race_round.store(round);
+    while (race_finished.load() < 2 * round) YieldProcessor();
+    if (race_wins.load() - wins_before != 1) ++bad_rounds;
+  }
+  WaitForMultipleObjects(2, threads, TRUE, INFINITE);
+  CloseHandle(threads[0]);
+  CloseHandle(threads[1]);
+  char detail[96];
+  std::snprintf(detail, sizeof detail, "%d of %d rounds had other than one winner", bad_rounds,
+                kRaceRounds);
+  Check(bad_rounds == 0, "racing transactions", detail);
+  Check(DetourTransactionBegin() == NO_ERROR && DetourTransactionCommit() == NO_ERROR,
+        "racing transactions", "free again afterwards");
+}
+
 }  // namespace
 
 int main() {
@@ -286,8 +522,12 @@ int main() {
     return 2;
   }
   HookedRoutinesRunTheirOriginalCode();
+  BareRetIsHooked();
   RefusedHooksChangeNothing();
   OperationsOutsideATransactionFail();
+  CommitIsAllOrNothing();
+  PatchAcrossTwoPagesKeepsEachPagesProtection();
+  OneTransactionAtATime();
   std::printf("%d passed, %d failed\n", passed, failed);
   return failed == 0 ? 0 : 1;
 }
