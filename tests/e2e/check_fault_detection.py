@@ -56,6 +56,8 @@ CASES = [
     ('null-out', 1, 'FAIL 0x4A0940 was given a null pointer to write to'),
     ('world-mode-object', 1, 'FAIL 0x83F110 was called on object 0x00000010, the front-end '
                              'global holds 0x00000000'),
+    ('wx-trampolines', 1, 'FAIL writable and executable memory after loading the plug-in, '
+                          'not so before: ...'),
     ('aligned-stack', 3, 'FAIL exception 0xC0000005 at...'),
     ('crash', 3, 'FAIL exception 0xC0000005 at...'),
 ]

@@ -10,6 +10,7 @@
 #include "game_routines.h"
 #include "hook_watch.h"
 #include "main_thread.h"
+#include "memory_audit.h"
 #include "message_box.h"
 #include "sim_log.h"
 
@@ -265,6 +266,7 @@ bool LoadPlugin(const SessionOptions& options) {
   }
 
   if (!ArmHookWatch()) return false;
+  NoteWritableCode();
   HMODULE plugin = LoadLibraryA(path);
   const DWORD error = plugin == nullptr ? GetLastError() : 0;
   DisarmHookWatch();
@@ -281,6 +283,7 @@ bool LoadPlugin(const SessionOptions& options) {
   pluginLoaded = plugin != nullptr;
   pluginRange = RangeOfModule(plugin);
   ReportHookInstallation();
+  CheckNoNewWritableCode(pluginRange);
   CheckFloatingPointState("loading the plug-in");
   return true;
 }

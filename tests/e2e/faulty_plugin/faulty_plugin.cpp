@@ -1,8 +1,8 @@
 // A plug-in with one deliberate fault, chosen by TARVESK_FAULT, to show that nfsc-sim catches
 // each kind of fault a real plug-in could have: a wrong result, a wrong object or argument, a
 // handler of the wrong convention, a clobbered register, a changed floating-point state, hooks
-// in the wrong order, a crash. It knows nfsc-sim's prologues, so it needs no hooking kit:
-// its trampolines copy exactly those bytes.
+// in the wrong order, trampolines left writable and executable, a crash. It knows nfsc-sim's
+// prologues, so it needs no hooking kit: its trampolines copy exactly those bytes.
 #include <windows.h>
 
 #include <stdint.h>
@@ -153,6 +153,10 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
   trampolines = static_cast<uint8_t*>(
       VirtualAlloc(nullptr, 4096, MEM_COMMIT | MEM_RESERVE, PAGE_EXECUTE_READWRITE));
   for (int routine = 0; routine < kRoutines; ++routine) BuildTrampoline(static_cast<Routine>(routine));
+  if (!Fault("wx-trampolines")) {
+    DWORD previous = 0;
+    VirtualProtect(trampolines, 4096, PAGE_EXECUTE_READ, &previous);
+  }
   faultyTickTrampoline = Trampoline(kTick);
   faultyHoldClearTrampoline = Trampoline(kHoldClear);
 
