@@ -28,11 +28,11 @@ bool IsReadable(DWORD protect) {
 struct TrampolineArena {
   uint8_t* reserved;
   size_t reserved_size;
-  size_t committed;   // bytes of `reserved` sealed or staged so far
-  uint8_t* staging;   // the committed read-write page not yet sealed, or null
+  size_t committed;  // bytes of `reserved` sealed or staged so far
+  uint8_t* staging;  // the committed read-write page not yet sealed, or null
 };
 
-TrampolineArena arena;
+TrampolineArena Arena;
 
 }  // namespace
 
@@ -53,22 +53,22 @@ size_t ReadCode(const uint8_t* routine, uint8_t* out, size_t wanted) {
 
 HookError OpenTrampolinePage(TrampolinePage* page) {
   const size_t page_size = PageSize();
-  if (arena.staging == nullptr) {
-    if (arena.reserved == nullptr || arena.committed + page_size > arena.reserved_size) {
+  if (Arena.staging == nullptr) {
+    if (Arena.reserved == nullptr || Arena.committed + page_size > Arena.reserved_size) {
       SYSTEM_INFO info;
       GetSystemInfo(&info);
       const size_t size = info.dwAllocationGranularity;
       void* reserved = VirtualAlloc(nullptr, size, MEM_RESERVE, PAGE_NOACCESS);
       if (reserved == nullptr) return FailedCall(SystemCall::kVirtualAlloc, 0, GetLastError(), 0);
-      arena = TrampolineArena{static_cast<uint8_t*>(reserved), size, 0, nullptr};
+      Arena = TrampolineArena{static_cast<uint8_t*>(reserved), size, 0, nullptr};
     }
-    uint8_t* next = arena.reserved + arena.committed;
+    uint8_t* next = Arena.reserved + Arena.committed;
     if (VirtualAlloc(next, page_size, MEM_COMMIT, PAGE_READWRITE) == nullptr) {
       return FailedCall(SystemCall::kVirtualAlloc, AddressOf(next), GetLastError(), 0);
     }
-    arena.staging = next;
+    Arena.staging = next;
   }
-  *page = TrampolinePage{arena.staging, page_size};
+  *page = TrampolinePage{Arena.staging, page_size};
   return {};
 }
 
@@ -78,8 +78,8 @@ HookError SealTrampolinePage(const TrampolinePage& page) {
     return FailedCall(SystemCall::kVirtualProtect, AddressOf(page.base), GetLastError(), 0);
   }
   FlushInstructionCache(GetCurrentProcess(), page.base, page.size);
-  arena.staging = nullptr;
-  arena.committed += page.size;
+  Arena.staging = nullptr;
+  Arena.committed += page.size;
   return {};
 }
 

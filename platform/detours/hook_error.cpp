@@ -10,8 +10,10 @@ namespace {
 
 const char* TrampolineReason(TrampolineStatus status) {
   switch (status) {
-    case TrampolineStatus::kOk: return "is fine";
-    case TrampolineStatus::kUndecodable: return "cannot be decoded, or the readable bytes end in it";
+    case TrampolineStatus::kOk:
+      return "is fine";
+    case TrampolineStatus::kUndecodable:
+      return "cannot be decoded, or the readable bytes end in it";
     case TrampolineStatus::kRoutineTooShort:
       return "ends the routine before byte 5 and is followed by code, not padding";
     case TrampolineStatus::kUnrelocatableBranch:
@@ -24,25 +26,36 @@ const char* TrampolineReason(TrampolineStatus status) {
 
 const char* KindText(HookErrorKind kind) {
   switch (kind) {
-    case HookErrorKind::kNone: return "no error";
-    case HookErrorKind::kNotInTransaction: return "no transaction of this thread is open";
-    case HookErrorKind::kTransactionOpen: return "a transaction is already open";
-    case HookErrorKind::kBadArgument: return "a null pointer, routine or detour";
-    case HookErrorKind::kTooManyHooks: return "too many hooks in one transaction";
-    case HookErrorKind::kTooManyThreads: return "too many threads in one transaction";
+    case HookErrorKind::kNone:
+      return "no error";
+    case HookErrorKind::kNotInTransaction:
+      return "no transaction of this thread is open";
+    case HookErrorKind::kTransactionOpen:
+      return "a transaction is already open";
+    case HookErrorKind::kBadArgument:
+      return "a null pointer, routine or detour";
+    case HookErrorKind::kTooManyHooks:
+      return "too many hooks in one transaction";
+    case HookErrorKind::kTooManyThreads:
+      return "too many threads in one transaction";
     case HookErrorKind::kOverlappingTarget:
       return "its patch overlaps another hook's in the same transaction";
-    case HookErrorKind::kUnrelocatable: return "its first instructions cannot be relocated";
-    case HookErrorKind::kSystemCall: return "a system call failed";
+    case HookErrorKind::kUnrelocatable:
+      return "its first instructions cannot be relocated";
+    case HookErrorKind::kSystemCall:
+      return "a system call failed";
   }
   return "unknown error";
 }
 
 const char* CallName(SystemCall call) {
   switch (call) {
-    case SystemCall::kNone: return "no call";
-    case SystemCall::kVirtualAlloc: return "VirtualAlloc";
-    case SystemCall::kVirtualProtect: return "VirtualProtect";
+    case SystemCall::kNone:
+      return "no call";
+    case SystemCall::kVirtualAlloc:
+      return "VirtualAlloc";
+    case SystemCall::kVirtualProtect:
+      return "VirtualProtect";
   }
   return "a call";
 }

@@ -38,7 +38,7 @@ struct HookError {
   uint32_t call_address = 0;
   uint32_t code = 0;
 
-  bool ok() const { return kind == HookErrorKind::kNone; }
+  bool Ok() const { return kind == HookErrorKind::kNone; }
 };
 
 HookError Fail(HookErrorKind kind, uint32_t target);

@@ -13,11 +13,11 @@ constexpr size_t kMaxCopied = kJumpPatchSize;
 static_assert(kMaxStolenBytes + 4 * kMaxCopied + kJumpPatchSize <= kMaxTrampolineSize);
 
 enum class Relocation : uint8_t {
-  kVerbatim,     // no relative operand: the same bytes work anywhere
-  kRel32,        // E8/E9/0F 8x: same form, new offset
-  kWidenJmp,     // EB rel8 -> E9 rel32
-  kWidenJcc,     // 7x rel8 -> 0F 8x rel32
-  kInternalRel8, // loop/jecxz to a copied instruction: same form, new offset
+  kVerbatim,      // no relative operand: the same bytes work anywhere
+  kRel32,         // E8/E9/0F 8x: same form, new offset
+  kWidenJmp,      // EB rel8 -> E9 rel32
+  kWidenJcc,      // 7x rel8 -> 0F 8x rel32
+  kInternalRel8,  // loop/jecxz to a copied instruction: same form, new offset
 };
 
 struct CopiedInstruction {
@@ -26,8 +26,8 @@ struct CopiedInstruction {
   uint8_t new_offset;
   uint8_t new_size;
   Relocation relocation;
-  uint32_t target;      // absolute target of a relative operand
-  bool target_internal; // the target is one of the copied instructions
+  uint32_t target;       // absolute target of a relative operand
+  bool target_internal;  // the target is one of the copied instructions
   uint8_t target_index;
 };
 
@@ -46,8 +46,13 @@ void WriteRel32(uint8_t* at, uint32_t value) { std::memcpy(at, &value, sizeof va
 bool EndsRoutine(const Instruction& insn) {
   if (insn.map != OpcodeMapId::kOneByte) return false;
   switch (insn.opcode) {
-    case 0xC3: case 0xC2: case 0xCB: case 0xCA:  // ret, ret imm16, retf, retf imm16
-    case 0xEB: case 0xE9: case 0xEA:              // jmp rel8, jmp rel32, jmp ptr16:32
+    case 0xC3:  // ret
+    case 0xC2:  // ret imm16
+    case 0xCB:  // retf
+    case 0xCA:  // retf imm16
+    case 0xEB:  // jmp rel8
+    case 0xE9:  // jmp rel32
+    case 0xEA:  // jmp ptr16:32
       return true;
     case 0xFF: {
       const uint8_t reg = (insn.modrm >> 3) & 7;
@@ -104,11 +109,12 @@ TrampolineResult BuildTrampoline(const uint8_t* source, size_t available, uint32
     const Instruction& insn = c.insn;
     if (insn.relative_size == 0) continue;
     // A 16-bit offset truncates EIP to 16 bits; no relocated form keeps that meaning.
-    if (insn.operand_size_prefix) return Refuse(TrampolineStatus::kUnrelocatableBranch, c.source_offset);
+    if (insn.operand_size_prefix)
+      return Refuse(TrampolineStatus::kUnrelocatableBranch, c.source_offset);
     const uint32_t end = source_address + c.source_offset + insn.length;
-    c.target = end + static_cast<uint32_t>(
-                         ReadRelative(source + c.source_offset + insn.length - insn.relative_size,
-                                      insn.relative_size));
+    c.target =
+        end + static_cast<uint32_t>(ReadRelative(
+                  source + c.source_offset + insn.length - insn.relative_size, insn.relative_size));
     const uint32_t target_offset = c.target - source_address;
     if (target_offset < covered) {
       bool found = false;
@@ -130,8 +136,7 @@ TrampolineResult BuildTrampoline(const uint8_t* source, size_t available, uint32
       c.relocation = Relocation::kWidenJmp;
     } else if (insn.map == OpcodeMapId::kOneByte && op >= 0x70 && op <= 0x7F) {
       c.relocation = Relocation::kWidenJcc;
-    } else if (insn.map == OpcodeMapId::kOneByte && op >= 0xE0 && op <= 0xE3 &&
-               c.target_internal) {
+    } else if (insn.map == OpcodeMapId::kOneByte && op >= 0xE0 && op <= 0xE3 && c.target_internal) {
       c.relocation = Relocation::kInternalRel8;
     } else {
       // loop/jecxz out of the copy, XBEGIN
@@ -147,9 +152,15 @@ TrampolineResult BuildTrampoline(const uint8_t* source, size_t available, uint32
     switch (c.relocation) {
       case Relocation::kVerbatim:
       case Relocation::kRel32:
-      case Relocation::kInternalRel8: c.new_size = c.insn.length; break;
-      case Relocation::kWidenJmp: c.new_size = static_cast<uint8_t>(c.insn.prefix_length + 5); break;
-      case Relocation::kWidenJcc: c.new_size = static_cast<uint8_t>(c.insn.prefix_length + 6); break;
+      case Relocation::kInternalRel8:
+        c.new_size = c.insn.length;
+        break;
+      case Relocation::kWidenJmp:
+        c.new_size = static_cast<uint8_t>(c.insn.prefix_length + 5);
+        break;
+      case Relocation::kWidenJcc:
+        c.new_size = static_cast<uint8_t>(c.insn.prefix_length + 6);
+        break;
     }
     new_offset += c.new_size;
   }
@@ -160,9 +171,8 @@ TrampolineResult BuildTrampoline(const uint8_t* source, size_t available, uint32
     const uint8_t* from = source + c.source_offset;
     uint8_t* to = result.code + c.new_offset;
     const uint32_t new_end = trampoline_address + c.new_offset + c.new_size;
-    const uint32_t target = c.target_internal
-                                ? trampoline_address + copied[c.target_index].new_offset
-                                : c.target;
+    const uint32_t target =
+        c.target_internal ? trampoline_address + copied[c.target_index].new_offset : c.target;
     switch (c.relocation) {
       case Relocation::kVerbatim:
         std::memcpy(to, from, c.insn.length);

@@ -17,12 +17,12 @@ inline constexpr size_t kMaxStolenBytes = kJumpPatchSize - 1 + 15;
 
 enum class TrampolineStatus : uint8_t {
   kOk,
-  kUndecodable,           // a byte sequence that is not an instruction, or the bytes ran out
-  kRoutineTooShort,       // a ret or jmp ends the routine before 5 bytes, and what follows it
-                          // up to byte 5 is not filler (CC, 90): it may be another routine
-  kUnrelocatableBranch,   // loop/jecxz leaving the copied bytes, a 16-bit branch, XBEGIN
-  kBranchIntoInstruction, // a branch into the middle of a copied instruction, or into the
-                          // filler the patch overwrites
+  kUndecodable,            // a byte sequence that is not an instruction, or the bytes ran out
+  kRoutineTooShort,        // a ret or jmp ends the routine before 5 bytes, and what follows it
+                           // up to byte 5 is not filler (CC, 90): it may be another routine
+  kUnrelocatableBranch,    // loop/jecxz leaving the copied bytes, a 16-bit branch, XBEGIN
+  kBranchIntoInstruction,  // a branch into the middle of a copied instruction, or into the
+                           // filler the patch overwrites
 };
 
 struct Trampoline {

@@ -35,20 +35,22 @@ struct Transaction {
 };
 
 // The thread that holds the transaction, 0 when none does (no Windows thread has id 0). Only
-// that thread touches `transaction`.
-std::atomic<DWORD> owner{0};
-Transaction transaction;
+// that thread touches `CurrentTransaction`.
+std::atomic<DWORD> TransactionOwner{0};
+Transaction CurrentTransaction;
 
-bool OwnsTransaction() { return owner.load(std::memory_order_acquire) == GetCurrentThreadId(); }
+bool OwnsTransaction() {
+  return TransactionOwner.load(std::memory_order_acquire) == GetCurrentThreadId();
+}
 
-HookError Close(HookError result) {  // a copy: it may be transaction.error itself
-  transaction = Transaction{};
-  owner.store(0, std::memory_order_release);
+HookError Close(HookError result) {  // a copy: it may be CurrentTransaction.error itself
+  CurrentTransaction = Transaction{};
+  TransactionOwner.store(0, std::memory_order_release);
   return result;
 }
 
 HookError Keep(const HookError& error) {
-  if (transaction.error.ok()) transaction.error = error;
+  if (CurrentTransaction.error.Ok()) CurrentTransaction.error = error;
   return error;
 }
 
@@ -58,8 +60,8 @@ bool Overlap(const uint8_t* a, const uint8_t* b) {
 
 // Builds every trampoline on one read-write page; nothing outside that page changes.
 HookError BuildTrampolines(const TrampolinePage& page) {
-  for (size_t i = 0; i < transaction.hook_count; ++i) {
-    PendingHook& hook = transaction.hooks[i];
+  for (size_t i = 0; i < CurrentTransaction.hook_count; ++i) {
+    PendingHook& hook = CurrentTransaction.hooks[i];
     uint8_t source[kMaxStolenBytes];
     const size_t available = ReadCode(hook.routine, source, sizeof source);
     uint8_t* slot = page.base + i * kMaxTrampolineSize;
@@ -79,19 +81,20 @@ HookError BuildTrampolines(const TrampolinePage& page) {
 
 HookError BeginTransaction() {
   DWORD none = 0;
-  if (!owner.compare_exchange_strong(none, GetCurrentThreadId(), std::memory_order_acquire)) {
+  if (!TransactionOwner.compare_exchange_strong(none, GetCurrentThreadId(),
+                                                std::memory_order_acquire)) {
     return Fail(HookErrorKind::kTransactionOpen, 0);
   }
-  transaction = Transaction{};
+  CurrentTransaction = Transaction{};
   return {};
 }
 
 HookError EnlistThread(void*) {
   if (!OwnsTransaction()) return Fail(HookErrorKind::kNotInTransaction, 0);
-  if (transaction.thread_count == kMaxThreadsPerTransaction) {
+  if (CurrentTransaction.thread_count == kMaxThreadsPerTransaction) {
     return Keep(Fail(HookErrorKind::kTooManyThreads, 0));
   }
-  ++transaction.thread_count;
+  ++CurrentTransaction.thread_count;
   return {};
 }
 
@@ -101,15 +104,16 @@ HookError QueueHook(void** pointer, void* detour) {
     return Keep(Fail(HookErrorKind::kBadArgument, pointer == nullptr ? 0 : AddressOf(*pointer)));
   }
   auto* routine = static_cast<uint8_t*>(*pointer);
-  if (transaction.hook_count == kMaxHooksPerTransaction) {
+  if (CurrentTransaction.hook_count == kMaxHooksPerTransaction) {
     return Keep(Fail(HookErrorKind::kTooManyHooks, AddressOf(routine)));
   }
-  for (size_t i = 0; i < transaction.hook_count; ++i) {
-    if (Overlap(transaction.hooks[i].routine, routine)) {
+  for (size_t i = 0; i < CurrentTransaction.hook_count; ++i) {
+    if (Overlap(CurrentTransaction.hooks[i].routine, routine)) {
       return Keep(Fail(HookErrorKind::kOverlappingTarget, AddressOf(routine)));
     }
   }
-  transaction.hooks[transaction.hook_count++] = PendingHook{pointer, routine, detour, nullptr};
+  CurrentTransaction.hooks[CurrentTransaction.hook_count++] =
+      PendingHook{pointer, routine, detour, nullptr};
   return {};
 }
 
@@ -118,32 +122,32 @@ HookError QueueHook(void** pointer, void* detour) {
 // trampolines executable. A failure undoes the protection changes and names its cause.
 HookError CommitTransaction() {
   if (!OwnsTransaction()) return Fail(HookErrorKind::kNotInTransaction, 0);
-  if (!transaction.error.ok()) return Close(transaction.error);
-  if (transaction.hook_count == 0) return Close({});
+  if (!CurrentTransaction.error.Ok()) return Close(CurrentTransaction.error);
+  if (CurrentTransaction.hook_count == 0) return Close({});
 
   TrampolinePage page;
   HookError error = OpenTrampolinePage(&page);
-  if (error.ok()) error = BuildTrampolines(page);
-  if (!error.ok()) return Close(error);
+  if (error.Ok()) error = BuildTrampolines(page);
+  if (!error.Ok()) return Close(error);
 
   OpenedPages opened{};
-  for (size_t i = 0; error.ok() && i < transaction.hook_count; ++i) {
-    const PendingHook& hook = transaction.hooks[i];
+  for (size_t i = 0; error.Ok() && i < CurrentTransaction.hook_count; ++i) {
+    const PendingHook& hook = CurrentTransaction.hooks[i];
     error = OpenPatchSite(hook.routine, kJumpPatchSize, AddressOf(hook.routine), &opened);
   }
-  if (error.ok()) error = SealTrampolinePage(page);
-  if (!error.ok()) {
+  if (error.Ok()) error = SealTrampolinePage(page);
+  if (!error.Ok()) {
     RestorePages(&opened);
     return Close(error);
   }
 
   // Each pointer leads to its trampoline before its routine jumps to the detour, so a detour
   // entered on another thread meanwhile never calls itself through a stale pointer.
-  for (size_t i = 0; i < transaction.hook_count; ++i) {
-    *transaction.hooks[i].pointer = transaction.hooks[i].trampoline;
+  for (size_t i = 0; i < CurrentTransaction.hook_count; ++i) {
+    *CurrentTransaction.hooks[i].pointer = CurrentTransaction.hooks[i].trampoline;
   }
-  for (size_t i = 0; i < transaction.hook_count; ++i) {
-    const PendingHook& hook = transaction.hooks[i];
+  for (size_t i = 0; i < CurrentTransaction.hook_count; ++i) {
+    const PendingHook& hook = CurrentTransaction.hooks[i];
     uint8_t patch[kJumpPatchSize];
     BuildJumpPatch(AddressOf(hook.routine), AddressOf(hook.detour), patch);
     WriteCode(hook.routine, patch, sizeof patch);
@@ -154,14 +158,19 @@ HookError CommitTransaction() {
 
 long WindowsErrorCode(const HookError& error) {
   switch (error.kind) {
-    case HookErrorKind::kNone: return NO_ERROR;
+    case HookErrorKind::kNone:
+      return NO_ERROR;
     case HookErrorKind::kNotInTransaction:
     case HookErrorKind::kTransactionOpen:
-    case HookErrorKind::kOverlappingTarget: return ERROR_INVALID_OPERATION;
-    case HookErrorKind::kBadArgument: return ERROR_INVALID_PARAMETER;
+    case HookErrorKind::kOverlappingTarget:
+      return ERROR_INVALID_OPERATION;
+    case HookErrorKind::kBadArgument:
+      return ERROR_INVALID_PARAMETER;
     case HookErrorKind::kTooManyHooks:
-    case HookErrorKind::kTooManyThreads: return ERROR_NOT_ENOUGH_MEMORY;
-    case HookErrorKind::kUnrelocatable: return ERROR_INVALID_BLOCK;
+    case HookErrorKind::kTooManyThreads:
+      return ERROR_NOT_ENOUGH_MEMORY;
+    case HookErrorKind::kUnrelocatable:
+      return ERROR_INVALID_BLOCK;
     case HookErrorKind::kSystemCall:
       return error.code != 0 ? static_cast<long>(error.code) : ERROR_INVALID_BLOCK;
   }

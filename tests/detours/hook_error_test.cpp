@@ -1,12 +1,13 @@
 // The error texts a failed hook leaves: each names the routine and the cause, and a short
 // buffer cuts the text without overrunning it.
+#include "hook_error.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
 #include <string>
 
-#include "hook_error.h"
 #include "trampoline.h"
 
 namespace tarvesk::detours {

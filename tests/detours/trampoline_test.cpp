@@ -1,5 +1,7 @@
 // The trampoline builder on byte strings: which instructions it copies, how it relocates the
 // relative ones, and what it refuses. Running the result is the Wine test's job.
+#include "trampoline.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -7,8 +9,6 @@
 #include <initializer_list>
 #include <utility>
 #include <vector>
-
-#include "trampoline.h"
 
 namespace tarvesk::detours {
 namespace {
@@ -83,11 +83,14 @@ TEST(Trampoline, TakesARoutineThatEndsEarlyBeforePadding) {
     const char* what;
     std::vector<uint8_t> source;  // the routine up to byte 5, padding included
     uint8_t copied;
-    std::vector<uint8_t> code;    // the trampoline, rel32 bytes of a widened jmp left out
+    std::vector<uint8_t> code;  // the trampoline, rel32 bytes of a widened jmp left out
   };
   for (const Case& c : std::initializer_list<Case>{
            {"ret", {0xC3, 0xCC, 0xCC, 0xCC, 0xCC}, 1, {0xC3}},
-           {"xor eax, eax; ret; nop padding", {0x33, 0xC0, 0xC3, 0x90, 0x90}, 3, {0x33, 0xC0, 0xC3}},
+           {"xor eax, eax; ret; nop padding",
+            {0x33, 0xC0, 0xC3, 0x90, 0x90},
+            3,
+            {0x33, 0xC0, 0xC3}},
            {"ret 4 before mixed padding", {0xC2, 0x04, 0x00, 0x90, 0xCC}, 3, {0xC2, 0x04, 0x00}},
            {"retf", {0xCB, 0xCC, 0xCC, 0xCC, 0xCC}, 1, {0xCB}},
            {"jmp eax", {0xFF, 0xE0, 0xCC, 0xCC, 0xCC}, 2, {0xFF, 0xE0}},
@@ -194,7 +197,7 @@ TEST(Trampoline, RefusesWhatItCannotMove) {
     const char* what;
     std::vector<uint8_t> source;  // followed by push ebp, so no padding unless given here
     TrampolineStatus status;
-    uint8_t instruction_offset;   // of the instruction that was refused
+    uint8_t instruction_offset;  // of the instruction that was refused
   };
   constexpr auto kTooShort = TrampolineStatus::kRoutineTooShort;
   constexpr auto kUnrelocatable = TrampolineStatus::kUnrelocatableBranch;
@@ -210,9 +213,14 @@ TEST(Trampoline, RefusesWhatItCannotMove) {
            // A routine that starts at A+2, right after the jmp.
            {"jmp +6, then the next routine", {0xEB, 0x06}, kTooShort, 0},
            // MSVC: the loop below branches back to byte 4, right after the jmp.
-           {"xor eax, eax; jmp +0Ch; test cl, 1", {0x33, 0xC0, 0xEB, 0x0C, 0xF6, 0xC1, 0x01},
-            kTooShort, 2},
-           {"jmp +1 over int3 into the copy", {0xEB, 0x01, 0xCC, 0x8B, 0x44, 0x24, 0x04}, kTooShort, 0},
+           {"xor eax, eax; jmp +0Ch; test cl, 1",
+            {0x33, 0xC0, 0xEB, 0x0C, 0xF6, 0xC1, 0x01},
+            kTooShort,
+            2},
+           {"jmp +1 over int3 into the copy",
+            {0xEB, 0x01, 0xCC, 0x8B, 0x44, 0x24, 0x04},
+            kTooShort,
+            0},
            {"16-bit jmp rel16 before padding", {0x66, 0xE9, 0x00, 0x01, 0xCC}, kUnrelocatable, 0},
            {"loop leaving the copy", {0xE2, 0x10, 0x55, 0x8B, 0xEC}, kUnrelocatable, 0},
            {"loopz leaving the copy", {0x55, 0xE1, 0xF0, 0x8B, 0xEC}, kUnrelocatable, 1},
@@ -220,9 +228,14 @@ TEST(Trampoline, RefusesWhatItCannotMove) {
            {"jecxz leaving the copy", {0xE3, 0x08, 0x55, 0x8B, 0xEC}, kUnrelocatable, 0},
            {"16-bit jmp rel8 before padding", {0x66, 0xEB, 0x02, 0xCC, 0xCC}, kUnrelocatable, 0},
            {"xbegin", {0xC7, 0xF8, 0x00, 0x01, 0x00, 0x00}, kUnrelocatable, 0},
-           {"jz into the middle of a copied mov", {0x74, 0x01, 0xB8, 0x55, 0x8B, 0xEC, 0x00},
-            kIntoInstruction, 0},
-           {"jz into the padding the patch overwrites", {0x74, 0x02, 0xC3, 0xCC, 0xCC}, kIntoInstruction, 0},
+           {"jz into the middle of a copied mov",
+            {0x74, 0x01, 0xB8, 0x55, 0x8B, 0xEC, 0x00},
+            kIntoInstruction,
+            0},
+           {"jz into the padding the patch overwrites",
+            {0x74, 0x02, 0xC3, 0xCC, 0xCC},
+            kIntoInstruction,
+            0},
            {"undefined opcode", {0x55, 0x0F, 0x04, 0x8B, 0xEC}, TrampolineStatus::kUndecodable, 1},
        }) {
     Trampoline t;

@@ -98,9 +98,8 @@ bool HasProtection(const void* at, DWORD protection) { return ProtectionOf(at) =
 bool JumpsTo(const uint8_t* from, const void* to) {
   uint32_t rel;
   std::memcpy(&rel, from + 1, 4);
-  return from[0] == 0xE9 &&
-         static_cast<uint32_t>(reinterpret_cast<uintptr_t>(from)) + 5 + rel ==
-             static_cast<uint32_t>(reinterpret_cast<uintptr_t>(to));
+  return from[0] == 0xE9 && static_cast<uint32_t>(reinterpret_cast<uintptr_t>(from)) + 5 + rel ==
+                                static_cast<uint32_t>(reinterpret_cast<uintptr_t>(to));
 }
 
 // One hooked cdecl routine: the pointer the kit rewrites, and what its detour saw.
@@ -171,15 +170,15 @@ void ExpectHooked(const char* name, CdeclHook& hook, uint8_t* routine, void* det
 void HookedRoutinesRunTheirOriginalCode() {
   // push -1; push 12345678h (SEH frame); mov eax, [esp+0Ch]; add eax, 7; add esp, 8; ret
   ExpectHooked("SEH frame prologue", seh,
-               PlaceRoutine({0x6A, 0xFF, 0x68, 0x78, 0x56, 0x34, 0x12, 0x8B, 0x44, 0x24, 0x0C,
-                             0x83, 0xC0, 0x07, 0x83, 0xC4, 0x08, 0xC3}),
+               PlaceRoutine({0x6A, 0xFF, 0x68, 0x78, 0x56, 0x34, 0x12, 0x8B, 0x44, 0x24, 0x0C, 0x83,
+                             0xC0, 0x07, 0x83, 0xC4, 0x08, 0xC3}),
                reinterpret_cast<void*>(&AddThousandDetour<&seh>), [](int x) { return x + 7; });
 
   // push ebp; mov ebp, esp; sub esp, 10h; mov eax, [ebp+8]; imul eax, eax, 3; mov esp, ebp;
   // pop ebp; ret
   ExpectHooked("frame pointer prologue", frame,
-               PlaceRoutine({0x55, 0x8B, 0xEC, 0x83, 0xEC, 0x10, 0x8B, 0x45, 0x08, 0x6B, 0xC0,
-                             0x03, 0x8B, 0xE5, 0x5D, 0xC3}),
+               PlaceRoutine({0x55, 0x8B, 0xEC, 0x83, 0xEC, 0x10, 0x8B, 0x45, 0x08, 0x6B, 0xC0, 0x03,
+                             0x8B, 0xE5, 0x5D, 0xC3}),
                reinterpret_cast<void*>(&AddThousandDetour<&frame>), [](int x) { return 3 * x; });
 
   // jmp over int3 padding to the body: the patch overwrites only the jmp and the padding.
@@ -243,8 +242,8 @@ void HookedRoutinesRunTheirOriginalCode() {
 
   // thiscall: push esi; mov esi, ecx; mov eax, [esi]; add eax, [esp+8]; pop esi; ret 4
   {
-    uint8_t* routine =
-        PlaceRoutine({0x56, 0x8B, 0xF1, 0x8B, 0x06, 0x03, 0x44, 0x24, 0x08, 0x5E, 0xC2, 0x04, 0x00});
+    uint8_t* routine = PlaceRoutine(
+        {0x56, 0x8B, 0xF1, 0x8B, 0x06, 0x03, 0x44, 0x24, 0x08, 0x5E, 0xC2, 0x04, 0x00});
     thiscall_pointer = routine;
     const long result = Hook(&thiscall_pointer, reinterpret_cast<void*>(&ThiscallDetour));
     Check(result == NO_ERROR, "thiscall prologue", "commit");
@@ -298,8 +297,8 @@ void RefusedHooksChangeNothing() {
            //  C: jnz 4; E: ret; F: int3; 10: mov ecx, [esp+4]; 14: test ecx, ecx; 16: jnz 4;
            // 18: ret
            {"jmp whose next byte is a loop's target",
-            {0x33, 0xC0, 0xEB, 0x0C, 0xF6, 0xC1, 0x01, 0x74, 0x01, 0x40, 0xD1, 0xE9, 0x75, 0xF6,
-             0xC3, 0xCC, 0x8B, 0x4C, 0x24, 0x04, 0x85, 0xC9, 0x75, 0xEC, 0xC3},
+            {0x33, 0xC0, 0xEB, 0x0C, 0xF6, 0xC1, 0x01, 0x74, 0x01, 0x40, 0xD1, 0xE9, 0x75,
+             0xF6, 0xC3, 0xCC, 0x8B, 0x4C, 0x24, 0x04, 0x85, 0xC9, 0x75, 0xEC, 0xC3},
             {{0, [](int x) { return __builtin_popcount(static_cast<unsigned>(x)); }}}},
            {"jmp +1 over int3 into the copy",
             {0xEB, 0x01, 0xCC, 0x8B, 0x44, 0x24, 0x04, 0x83, 0xC0, 0x05, 0xC3},
@@ -319,8 +318,8 @@ void RefusedHooksChangeNothing() {
       for (int x : {0, 7, -3, 0x1234}) {
         const int got = reinterpret_cast<CdeclRoutine>(routine + offset)(x);
         char detail[96];
-        std::snprintf(detail, sizeof detail, "routine at +%zu, x=%d: got %d, wanted %d", offset,
-                      x, got, computes(x));
+        std::snprintf(detail, sizeof detail, "routine at +%zu, x=%d: got %d, wanted %d", offset, x,
+                      got, computes(x));
         Check(got == computes(x), r.what, detail);
       }
     }
@@ -356,17 +355,32 @@ void OperationsOutsideATransactionFail() {
         "attach of a null pointer");
   Check(DetourTransactionCommit() != NO_ERROR, "commit after a failed attach");
   Check(pointer == original, "nothing hooked");
+
+  // Two hooks whose patches would overlap cannot share a transaction.
+  uint8_t* routine = PlaceRoutine({0x55, 0x8B, 0xEC, 0x8B, 0x45, 0x08, 0x5D, 0xC3});
+  uint8_t before[8];
+  std::memcpy(before, routine, sizeof before);
+  void* whole = routine;
+  void* inside = routine + 3;
+  DetourTransactionBegin();
+  Check(DetourAttach(&whole, reinterpret_cast<void*>(&UnusedDetour)) == NO_ERROR,
+        "first of two overlapping hooks");
+  Check(DetourAttach(&inside, reinterpret_cast<void*>(&UnusedDetour)) == ERROR_INVALID_OPERATION,
+        "second of two overlapping hooks");
+  Check(DetourTransactionCommit() != NO_ERROR, "commit of overlapping hooks fails");
+  Check(whole == routine && std::memcmp(before, routine, sizeof before) == 0,
+        "overlapping hooks change nothing");
 }
 
 // Code on a page whose protection cannot be changed: a read-execute view of a section that
 // was never mapped writable there. Its bytes come in through a second, writable view.
 uint8_t* PlaceUnprotectableRoutine(const std::vector<uint8_t>& bytes) {
-  HANDLE section = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_EXECUTE_READWRITE, 0,
-                                      4096, nullptr);
+  HANDLE section =
+      CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_EXECUTE_READWRITE, 0, 4096, nullptr);
   if (section == nullptr) return nullptr;
   auto* writable = static_cast<uint8_t*>(MapViewOfFile(section, FILE_MAP_WRITE, 0, 0, 4096));
-  auto* code = static_cast<uint8_t*>(
-      MapViewOfFile(section, FILE_MAP_READ | FILE_MAP_EXECUTE, 0, 0, 4096));
+  auto* code =
+      static_cast<uint8_t*>(MapViewOfFile(section, FILE_MAP_READ | FILE_MAP_EXECUTE, 0, 0, 4096));
   if (writable == nullptr || code == nullptr) return nullptr;
   std::memcpy(writable, bytes.data(), bytes.size());
   std::memset(writable + bytes.size(), 0xCC, 64);
@@ -398,14 +412,15 @@ void CommitIsAllOrNothing() {
         "the section view refuses to become writable");
 
   using namespace tarvesk::detours;
-  Check(BeginTransaction().ok(), what, "begin");
-  for (void*& pointer : pointers) Check(QueueHook(&pointer, reinterpret_cast<void*>(&UnusedDetour)).ok(), what, "queue");
+  Check(BeginTransaction().Ok(), what, "begin");
+  for (void*& pointer : pointers)
+    Check(QueueHook(&pointer, reinterpret_cast<void*>(&UnusedDetour)).Ok(), what, "queue");
   const HookError error = CommitTransaction();
   char text[160];
   DescribeHookError(error, text, sizeof text);
   std::printf("%s: %s\n", what, text);
-  Check(error.kind == HookErrorKind::kSystemCall && error.call == SystemCall::kVirtualProtect,
-        what, "fails in VirtualProtect");
+  Check(error.kind == HookErrorKind::kSystemCall && error.call == SystemCall::kVirtualProtect, what,
+        "fails in VirtualProtect");
   Check(error.target == static_cast<uint32_t>(reinterpret_cast<uintptr_t>(routines[1])), what,
         "the error names the second routine");
   Check(error.code != 0 && WindowsErrorCode(error) == static_cast<long>(error.code), what,
@@ -429,7 +444,8 @@ void CommitIsAllOrNothing() {
   Check(JumpsTo(routines[0], reinterpret_cast<void*>(&UnusedDetour)) &&
             JumpsTo(routines[2], reinterpret_cast<void*>(&UnusedDetour)),
         what, "both patched");
-  Check(HasProtection(routines[0], PAGE_EXECUTE_READ) && HasProtection(routines[2], PAGE_EXECUTE_READ),
+  Check(HasProtection(routines[0], PAGE_EXECUTE_READ) &&
+            HasProtection(routines[2], PAGE_EXECUTE_READ),
         what, "their shared page is execute-read again");
 }
 
@@ -440,7 +456,8 @@ void PatchAcrossTwoPagesKeepsEachPagesProtection() {
                              {PAGE_EXECUTE_READWRITE, PAGE_EXECUTE_READ}};
   for (int c = 0; c < 2; ++c) {
     char what[96];
-    std::snprintf(what, sizeof what, "patch across pages 0x%02lX | 0x%02lX", kinds[c][0], kinds[c][1]);
+    std::snprintf(what, sizeof what, "patch across pages 0x%02lX | 0x%02lX", kinds[c][0],
+                  kinds[c][1]);
     auto* pages = static_cast<uint8_t*>(
         VirtualAlloc(nullptr, 8192, MEM_COMMIT | MEM_RESERVE, PAGE_EXECUTE_READWRITE));
     if (pages == nullptr) {

@@ -1,8 +1,7 @@
 #include "memory_audit.h"
 
-#include <windows.h>
-
 #include <stdint.h>
+#include <windows.h>
 
 #include "sim_log.h"
 
@@ -55,7 +54,8 @@ void NoteWritableCode() {
 
 void CheckNoNewWritableCode(const ModuleRange& plugin) {
   int runs = 0;
-  ForEachWritableCodeRegion([&](uint64_t begin, uint64_t end, const MEMORY_BASIC_INFORMATION& info) {
+  ForEachWritableCodeRegion([&](uint64_t begin, uint64_t end,
+                                const MEMORY_BASIC_INFORMATION& info) {
     const bool inPlugin = begin < plugin.end && end > plugin.begin;
     uint64_t page = begin / kPageSize;
     const uint64_t last = end / kPageSize;
@@ -67,10 +67,11 @@ void CheckNoNewWritableCode(const ModuleRange& plugin) {
       const uint64_t first = page;
       while (page < last && (inPlugin || !WasWritableCode(page))) ++page;
       if (++runs <= kMostReported) {
-        Fail("writable and executable memory after loading the plug-in, %s: 0x%08X..0x%08X "
-             "(protection 0x%02X)",
-             inPlugin ? "in its image" : "not so before", static_cast<unsigned>(first * kPageSize),
-             static_cast<unsigned>(page * kPageSize), static_cast<unsigned>(info.Protect));
+        Fail(
+            "writable and executable memory after loading the plug-in, %s: 0x%08X..0x%08X "
+            "(protection 0x%02X)",
+            inPlugin ? "in its image" : "not so before", static_cast<unsigned>(first * kPageSize),
+            static_cast<unsigned>(page * kPageSize), static_cast<unsigned>(info.Protect));
       }
     }
   });
