@@ -3,7 +3,9 @@
 
 The simulated game (nfsc-sim.exe), the plug-in (tarvesk.asi) and the recording
 discord-rpc.dll are copied into a fresh game folder, the session is played, and the log
-that the game and the recorder wrote together is compared with an expected log.
+that the game and the recorder wrote together is compared with an expected log. With
+--package the game folder gets a release zip's files instead of the plug-in, extracted as a
+player does, and the plug-in is loaded from where the zip put it.
 
 Expected logs are the log's own lines, plus:
   - blank lines and lines starting with '#' are comments;
@@ -38,6 +40,7 @@ import re
 import subprocess
 import sys
 import time
+import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'tools'))
 import game_folder  # noqa: E402
@@ -214,7 +217,9 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split('\n')[0])
     parser.add_argument('--wine-run', required=True)
     parser.add_argument('--simgame', required=True)
-    parser.add_argument('--plugin', required=True)
+    parser.add_argument('--plugin', help='tarvesk.asi (or --package)')
+    parser.add_argument('--package', help='a release zip to extract into the game folder '
+                        'instead, as a player does; the plug-in is loaded where the zip puts it')
     parser.add_argument('--recorder', required=True)
     parser.add_argument('--work', required=True, help='game folder to create (emptied first)')
     parser.add_argument('--scenario', required=True)
@@ -235,13 +240,24 @@ def main():
                               os.path.splitext(os.path.basename(options.scenario))[0] + '.log')
         options.expected = os.path.join(folder, name)
 
+    if (options.plugin is None) == (options.package is None):
+        parser.error('give either --plugin or --package')
     simgame = game_folder.make(options.work, options.simgame, plugin=options.plugin,
                                recorder=options.recorder, plugin_folder=options.plugin_folder)
+    loaded = os.path.join(options.plugin_folder, 'tarvesk.asi')
+    if options.package:
+        with zipfile.ZipFile(options.package) as package:
+            plugins = [name for name in package.namelist() if name.endswith('.asi')]
+            if len(plugins) != 1:
+                print('%s holds %d plug-ins, expected one' % (options.package, len(plugins)))
+                return 1
+            package.extractall(options.work)
+        loaded = plugins[0]
     log = os.path.join(options.work, 'session.log')
 
     command = [options.wine_run, simgame, '--log', windows_path(log)]
-    if options.plugin_folder:
-        command += ['--plugin', options.plugin_folder.replace('/', '\\') + '\\tarvesk.asi']
+    if os.path.dirname(loaded):
+        command += ['--plugin', loaded.replace('/', '\\')]
     command += options.simgame_arguments + [windows_path(options.scenario)]
     earliest = int(time.time()) - 1
     try:
