@@ -4,6 +4,7 @@
 #include <ctime>
 #include <mutex>
 
+#include "presence/discord_text.h"
 #include "tables/image_keys.h"
 
 #ifndef TARVESK_DISCORD_APP_ID
@@ -28,12 +29,28 @@ const char* DiscordRichPresence::*const kSlotFields[kPresenceSlots] = {
     &DiscordRichPresence::smallImageKey, &DiscordRichPresence::smallImageText,
 };
 
-// Texts are compared in the form they would be stored in: cut to 127 bytes. A plain loop,
-// because the C runtime's strncmp is a call per text on the game's every tick.
+// A text with a byte of 0x80 or above at `at`, whose bytes before it are ASCII and the same
+// as the slot's: the rest is compared in the form it would be stored in.
+[[gnu::noinline]] bool SameConverted(const char* text, const TextBuffer& slot, std::size_t at) {
+  TextBuffer converted;
+  ToDiscordText(converted, text, at);
+  return std::strcmp(converted + at, slot + at) == 0;
+}
+
+// Texts are compared in the form they are stored in: in UTF-8 and cut to 127 bytes. Plain
+// ASCII is its own UTF-8, so it is compared in place, byte by byte (a plain loop, because the
+// C runtime's strncmp is a call per text on the game's every tick); a byte of 0x80 or above
+// sends the text to the conversion. One test on each equal byte finds both the end and such
+// a byte: as unsigned, c - 1 is below 0x7F for 1..0x7F only.
 bool SameAsSlot(const char* text, const TextBuffer& slot) {
   for (std::size_t at = 0; at < kTextSize - 1; ++at) {
-    if (text[at] != slot[at]) return false;
-    if (text[at] == '\0') return true;
+    const unsigned char c = static_cast<unsigned char>(text[at]);
+    if (c != static_cast<unsigned char>(slot[at])) {
+      return c >= 0x80 ? SameConverted(text, slot, at) : false;
+    }
+    if (static_cast<unsigned char>(c - 1) >= 0x7F) {
+      return c == 0 ? true : SameConverted(text, slot, at);
+    }
   }
   return true;
 }
@@ -54,7 +71,7 @@ void SetPresenceLocked(const char* const (&texts)[kPresenceSlots], int64_t start
 
   if (changed) {
     for (int slot = 0; slot < kPresenceSlots; ++slot) {
-      if (texts[slot] != nullptr) CopyText(cache.current[slot], texts[slot]);
+      if (texts[slot] != nullptr) ToDiscordText(cache.current[slot], texts[slot]);
     }
     Discord_UpdatePresence(&cache.record);
   }

@@ -20,12 +20,14 @@ enum PresenceSlot : int {
 
 struct PresenceCache {
   DiscordRichPresence record;
+  // The texts as Discord is given them: in UTF-8, converted from the game's Latin-1.
   TextBuffer current[kPresenceSlots];
   TextBuffer lastSent[kPresenceSlots];
 };
 
 // Publishes the texts that are given (null leaves a slot alone, "" clears it) when any of them
-// differs from what was last sent; a non-zero startTime is stored and sent on its own.
+// differs from what was last sent, both in the UTF-8 form Discord gets; a non-zero startTime
+// is stored and sent on its own.
 void SetPresence(const char* state, const char* details, const char* largeImageKey,
                  const char* largeImageText, const char* smallImageKey, const char* smallImageText,
                  int64_t startTime);

@@ -63,6 +63,36 @@ void TraceText(const char* name, const char* text) {
   std::fputc('"', stderr);
 }
 
+// Well-formed UTF-8 as Discord decodes it: no stray or missing continuation byte, no overlong
+// form, no surrogate, nothing above U+10FFFF.
+bool IsUtf8(const char* text) {
+  const unsigned char* c = reinterpret_cast<const unsigned char*>(text);
+  while (*c != 0) {
+    int more = 0;
+    unsigned char low = 0x80, high = 0xBF;
+    if (*c < 0x80) {
+      more = 0;
+    } else if (*c >= 0xC2 && *c <= 0xDF) {
+      more = 1;
+    } else if (*c >= 0xE0 && *c <= 0xEF) {
+      more = 2;
+      if (*c == 0xE0) low = 0xA0;
+      if (*c == 0xED) high = 0x9F;
+    } else if (*c >= 0xF0 && *c <= 0xF4) {
+      more = 3;
+      if (*c == 0xF0) low = 0x90;
+      if (*c == 0xF4) high = 0x8F;
+    } else {
+      return false;
+    }
+    ++c;
+    for (int i = 0; i < more; ++i, ++c) {
+      if (*c < (i == 0 ? low : 0x80) || *c > (i == 0 ? high : 0xBF)) return false;
+    }
+  }
+  return true;
+}
+
 // What the updates so far looked like, to judge the next one.
 struct UpdateWatch {
   int updatesThisStep = 0;
@@ -95,6 +125,7 @@ void OnUpdate(const DiscordRichPresence& record) {
     // terminator within 128 bytes means at most 127 characters.
     if (fields[slot] != cache.current[slot]) Fail("slot %d refers outside its buffer", slot);
     if (std::memchr(fields[slot], '\0', kTextSize) == nullptr) Fail("slot %d unterminated", slot);
+    if (!IsUtf8(fields[slot])) Fail("slot %d is not valid UTF-8", slot);
     ++bound;
   }
   if (bound != 0 && bound != kPresenceSlots) Fail("record half bound (%d slots)", bound);

@@ -38,7 +38,7 @@ def unquote(value):
         else:
             data.extend(body[index].encode('latin-1'))
             index += 1
-    return data.decode('latin-1')
+    return data.decode('utf-8', 'replace')
 
 
 def expected_presences(path):

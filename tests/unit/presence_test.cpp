@@ -137,6 +137,54 @@ TEST_F(PresenceTest, OverlongTextIsCutTo127BytesAndComparedCut) {
   EXPECT_EQ(Updates().size(), 1u);
 }
 
+// Discord reads UTF-8: the slots hold the game's Latin-1 texts converted, and a text is
+// compared with what was sent in that form, so a converted text is not new on the next tick.
+TEST_F(PresenceTest, TextsAreSentAndComparedInUtf8) {
+  Boot();
+  SetPresence(nullptr, nullptr, nullptr, nullptr, "car_lamborghini", "Lamborghini Murci\xE9lago",
+              0);
+  SetPresence(nullptr, nullptr, nullptr, nullptr, "car_lamborghini", "Lamborghini Murci\xE9lago",
+              0);
+  ASSERT_EQ(Updates().size(), 1u);
+  EXPECT_EQ(Updates()[0].smallImageText, "Lamborghini Murci\xC3\xA9lago");
+  EXPECT_STREQ(CurrentPresenceCache().current[kSmallImageTextSlot],
+               "Lamborghini Murci\xC3\xA9lago");
+
+  // The slot's own bytes read as Latin-1 are another text ("Ã©"), not the one sent.
+  SetPresence(nullptr, nullptr, nullptr, nullptr, nullptr, "Lamborghini Murci\xC3\xA9lago", 0);
+  ASSERT_EQ(Updates().size(), 2u);
+  EXPECT_EQ(Updates()[1].smallImageText, "Lamborghini Murci\xC3\x83\xC2\xA9lago");
+
+  // A high byte after a differing ASCII start, and one that differs only in the high byte.
+  SetPresence(nullptr, nullptr, nullptr, nullptr, nullptr, "Lamborghini Murci\xE9lago", 0);
+  SetPresence(nullptr, nullptr, nullptr, nullptr, nullptr, "Lamborghini Murci\xE8lago", 0);
+  ASSERT_EQ(Updates().size(), 4u);
+  EXPECT_EQ(Updates()[3].smallImageText, "Lamborghini Murci\xC3\xA8lago");
+}
+
+TEST_F(PresenceTest, TextCutInConversionIsTheSameTextNextTime) {
+  Boot();
+  // 126 bytes and an accented letter that no longer fits: sent as the 126 bytes.
+  const std::string cut = std::string(126, 'x') + "\xE9";
+  SetPresence(nullptr, cut.c_str(), nullptr, nullptr, nullptr, nullptr, 0);
+  ASSERT_EQ(Updates().size(), 1u);
+  EXPECT_EQ(Updates()[0].details, std::string(126, 'x'));
+
+  // The same text, the 126 bytes alone, and another cut-off tail: all what was sent.
+  SetPresence(nullptr, cut.c_str(), nullptr, nullptr, nullptr, nullptr, 0);
+  SetPresence(nullptr, std::string(126, 'x').c_str(), nullptr, nullptr, nullptr, nullptr, 0);
+  SetPresence(nullptr, (std::string(126, 'x') + "\xFF\xFF").c_str(), nullptr, nullptr, nullptr,
+              nullptr, 0);
+  EXPECT_EQ(Updates().size(), 1u);
+
+  // One byte shorter in front, and the letter fits: a new text.
+  const std::string fits = std::string(125, 'x') + "\xE9";
+  SetPresence(nullptr, fits.c_str(), nullptr, nullptr, nullptr, nullptr, 0);
+  SetPresence(nullptr, fits.c_str(), nullptr, nullptr, nullptr, nullptr, 0);
+  ASSERT_EQ(Updates().size(), 2u);
+  EXPECT_EQ(Updates()[1].details, std::string(125, 'x') + "\xC3\xA9");
+}
+
 TEST_F(PresenceTest, BeforeBindingSendsUnboundRecordThenBootComparesWithSlots) {
   // The game may tick before the worker thread has run.
   SetPresence("", "Currently Exploring", "world_freeroam", "Free Roam", nullptr, nullptr, 0);

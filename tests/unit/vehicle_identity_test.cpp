@@ -179,7 +179,8 @@ TEST_F(VehicleIdentityTest, OverlongNameIsCutAt127BytesAndSentOnce) {
   EXPECT_EQ(updates[0].smallImageText, std::string(127, 'N'));
 }
 
-// Through a whole race tick: the key from the make, the game's own spelling as the text.
+// Through a whole race tick: the key from the make, the game's own spelling as the text, in
+// the UTF-8 that Discord reads.
 TEST_F(VehicleIdentityTest, RaceShowsTheCarAsTheGameSpellsIt) {
   const struct {
     const char* name;
@@ -193,13 +194,13 @@ TEST_F(VehicleIdentityTest, RaceShowsTheCarAsTheGameSpellsIt) {
          h.raceCarIsWorldCar = 1;
          h.worldCarName = kMurcielago;
        },
-       "car_lamborghini", kMurcielago},
+       "car_lamborghini", "Lamborghini Murci\xC3\xA9lago"},
       {"model with a Latin-1 name", 0x1234,
        [](sim::HostState& h) {
          h.raceCarIsModel = 1;
          h.raceCarModel = 0x1234 + 0x45DE3784;
        },
-       "car_lamborghini", kMurcielagoLp640},
+       "car_lamborghini", "Lamborghini Murci\xC3\xA9lago LP640"},
       {"the fixed event", kFixedHandle,
        [](sim::HostState& h) {
          h.raceCarIsWorldCar = 1;

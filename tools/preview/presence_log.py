@@ -4,7 +4,7 @@ Lines of interest:
   tick N                     the game called its per-tick routine for the N-th time
   update thread=T f="..." …  one Discord_UpdatePresence, with every field of the record
   FAIL …                     the simulated game found a fault
-Texts are quoted with \\" \\\\ and \\xNN escapes (the bytes are Latin-1, as the game's are),
+Texts are quoted with \\" \\\\ and \\xNN escapes (the bytes are UTF-8, as Discord is given them),
 and a null pointer is the bare word null.
 """
 
@@ -20,7 +20,8 @@ class LogError(Exception):
 
 
 def unquote(value):
-    """The text a quoted log value stands for, decoded as Latin-1; None for null."""
+    """The text a quoted log value stands for, decoded as UTF-8 as Discord decodes it; None for
+    null."""
     if value == 'null':
         return None
     if len(value) < 2 or value[0] != '"' or value[-1] != '"':
@@ -41,7 +42,7 @@ def unquote(value):
             continue
         data.extend(c.encode('latin-1'))
         index += 1
-    return data.decode('latin-1')
+    return data.decode('utf-8', 'replace')
 
 
 class Update:

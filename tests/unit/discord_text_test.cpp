@@ -1,0 +1,142 @@
+#include "presence/discord_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace tarvesk {
+namespace {
+
+std::string Converted(const std::string& text) {
+  TextBuffer target;
+  std::memset(target, 0x5A, sizeof target);
+  ToDiscordText(target, text.c_str());
+  return target;
+}
+
+TEST(DiscordTextTest, EachHighByteBecomesItsTwoByteForm) {
+  const struct {
+    const char* latin1;
+    const char* utf8;
+  } cases[] = {
+      {"", ""},
+      {"Ocean View", "Ocean View"},
+      {"Lamborghini Murci\xE9lago", "Lamborghini Murci\xC3\xA9lago"},
+      // The edges of both lead bytes: U+0080..U+00BF start with C2, U+00C0..U+00FF with C3.
+      {"\x80\xBF\xC0\xFF", "\xC2\x80\xC2\xBF\xC3\x80\xC3\xBF"},
+      {"\x7F", "\x7F"},
+      {"\xC3\xA9", "\xC3\x83\xC2\xA9"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.latin1);
+    EXPECT_EQ(Converted(c.latin1), c.utf8);
+  }
+}
+
+TEST(DiscordTextTest, LongTextsAreCutAfterTheLastWholeCharacter) {
+  const std::string e = "\xE9";
+  const std::string eUtf8 = "\xC3\xA9";
+  const struct {
+    const char* what;
+    std::string latin1;
+    std::string utf8;
+  } cases[] = {
+      {"127 ASCII bytes stay", std::string(127, 'a'), std::string(127, 'a')},
+      {"ASCII past 127 is cut", std::string(200, 'a'), std::string(127, 'a')},
+      {"a last character that just fits", std::string(125, 'a') + e, std::string(125, 'a') + eUtf8},
+      {"a character that would be split is left out", std::string(126, 'a') + e + "bc",
+       std::string(126, 'a')},
+      {"64 accented letters, 128 bytes: 63 of them",
+       [&] {
+         std::string s;
+         for (int i = 0; i < 64; ++i) s += e;
+         return s;
+       }(),
+       [&] {
+         std::string s;
+         for (int i = 0; i < 63; ++i) s += eUtf8;
+         return s;
+       }()},
+      {"a one-byte character after the cut point of a two-byte one still fits",
+       std::string(124, 'a') + e + "b" + e, std::string(124, 'a') + eUtf8 + "b"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Converted(c.latin1), c.utf8);
+  }
+}
+
+// Resuming after an ASCII start already in place gives the same as converting it all, cut
+// included (112 bytes, then room for seven of the eleven accented letters).
+TEST(DiscordTextTest, ResumesAfterAnAsciiStartInPlace) {
+  const std::string text =
+      std::string(100, 'a') + "Murci\xE9lago \xE9\xE9\xE9\xE9\xE9\xE9\xE9\xE9\xE9\xE9\xE9";
+  for (std::size_t from : {std::size_t{0}, std::size_t{1}, std::size_t{105}}) {
+    SCOPED_TRACE(from);
+    TextBuffer target;
+    std::memset(target, 0x5A, sizeof target);
+    std::memcpy(target, text.data(), from);
+    ToDiscordText(target, text.c_str(), from);
+    EXPECT_EQ(std::string(target), Converted(text));
+  }
+  EXPECT_EQ(Converted(text), std::string(100, 'a') +
+                                 "Murci\xC3\xA9lago \xC3\xA9\xC3\xA9\xC3\xA9"
+                                 "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9");
+}
+
+// A game buffer of 127 bytes with no terminator: nothing past it is read (AddressSanitizer
+// sees the heap block's end).
+TEST(DiscordTextTest, ReadsNoMoreThan127Bytes) {
+  const std::vector<char> unterminated(127, 'z');
+  TextBuffer target;
+  ToDiscordText(target, unterminated.data());
+  EXPECT_EQ(std::string(target), std::string(127, 'z'));
+}
+
+// Decodes strict UTF-8 of code points up to U+00FF into their Latin-1 bytes; false on
+// anything else (a cut character, an overlong form, a stray continuation byte).
+bool DecodeToLatin1(const std::string& utf8, std::string& latin1) {
+  latin1.clear();
+  for (std::size_t at = 0; at < utf8.size(); ++at) {
+    const auto lead = static_cast<unsigned char>(utf8[at]);
+    if (lead < 0x80) {
+      latin1 += static_cast<char>(lead);
+      continue;
+    }
+    if ((lead != 0xC2 && lead != 0xC3) || at + 1 == utf8.size()) return false;
+    const auto next = static_cast<unsigned char>(utf8[++at]);
+    if ((next & 0xC0) != 0x80) return false;
+    latin1 += static_cast<char>(((lead & 0x1F) << 6) | (next & 0x3F));
+  }
+  return true;
+}
+
+// Any Latin-1 text: the result is valid UTF-8 of at most 127 bytes, it reads back as the
+// longest start of the text that fits, and one more character would not have fitted.
+TEST(DiscordTextTest, AnyTextGivesValidUtf8OfTheLongestStartThatFits) {
+  std::mt19937 random(12);
+  for (int round = 0; round < 20000; ++round) {
+    std::string text(random() % 200, '\0');
+    const bool mostlyHigh = round % 2 == 0;
+    for (char& c : text) {
+      const uint32_t pick = random();
+      c = static_cast<char>(mostlyHigh && pick % 4 != 0 ? 0x80 + pick % 128 : 1 + pick % 255);
+    }
+    const std::string utf8 = Converted(text);
+    ASSERT_LE(utf8.size(), 127u);
+    std::string back;
+    ASSERT_TRUE(DecodeToLatin1(utf8, back)) << "round " << round;
+    ASSERT_EQ(text.compare(0, back.size(), back), 0) << "round " << round;
+    if (back.size() < text.size()) {
+      const std::size_t next = static_cast<unsigned char>(text[back.size()]) < 0x80 ? 1 : 2;
+      ASSERT_GT(utf8.size() + next, 127u) << "round " << round;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tarvesk
