@@ -138,10 +138,13 @@ def check_package(zip_path, dll_path, epoch, source):
     return problems
 
 
-def check_dll(dll_path, objdump, trees):
+def check_dll(dll_path, objdump, trees, version):
     with open(dll_path, 'rb') as file:
         image = file.read()
     problems = pe_problems(image)
+    # The version resource's texts are UTF-16: FileVersion and ProductVersion.
+    if ('%s\0' % version).encode('utf-16-le') not in image:
+        problems.append('the version resource does not say %s' % version)
     headers = subprocess.run([objdump, '-h', dll_path], stdout=subprocess.PIPE, text=True,
                              check=True).stdout
     problems += ['objdump lists %s' % name for name in re.findall(r'\s(\.debug_\w+)', headers)]
@@ -214,7 +217,7 @@ def main():
         problems.append('the two zips differ (entries %s): %s %s'
                         % (compare_zips(*zips) or 'alike, the archive itself', zips[0], zips[1]))
     problems += check_package(zips[0], dlls[0], epoch, source)
-    dll_problems, size = check_dll(dlls[0], options.objdump, trees)
+    dll_problems, size = check_dll(dlls[0], options.objdump, trees, version)
     problems += dll_problems
 
     session = subprocess.run(
