@@ -13,6 +13,10 @@
 // signature (a hash of where each call into the game entered it) tell which routines the tick
 // called, so that two builds can be held to the same calls.
 //   tick_steps.exe PLUGIN.asi [TICKS]
+// With --load, only loads the plug-in and prints what that cost: the time LoadLibraryA took
+// and the heap bytes still held once its start-up thread is done (every heap of the process,
+// busy blocks, after minus before):
+//   tick_steps.exe --load PLUGIN.asi
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -236,9 +240,47 @@ Count StepOneTick() {
   return count;
 }
 
+long long HeapBytesInUse() {
+  HANDLE heaps[64];
+  const DWORD count = GetProcessHeaps(64, heaps);
+  long long total = 0;
+  for (DWORD at = 0; at < count && at < 64; ++at) {
+    PROCESS_HEAP_ENTRY entry = {};
+    HeapLock(heaps[at]);
+    while (HeapWalk(heaps[at], &entry)) {
+      if ((entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) != 0) total += entry.cbData;
+    }
+    HeapUnlock(heaps[at]);
+  }
+  return total;
+}
+
+int MeasureLoad(const char* path) {
+  if (!simgame::OpenGameRange()) return 1;
+  simgame::PlaceGameRoutines(simgame::kHookedRoutines);
+  simgame::SetEntryPointField(0x47E926);
+  // Discord's stand-in loaded first, so that its own start-up is not counted.
+  LoadLibraryA("discord-rpc.dll");
+  const long long heapBefore = HeapBytesInUse();
+  LARGE_INTEGER frequency, begin, end;
+  QueryPerformanceFrequency(&frequency);
+  QueryPerformanceCounter(&begin);
+  HMODULE plugin = LoadLibraryA(path);
+  QueryPerformanceCounter(&end);
+  if (plugin == nullptr) return 1;
+  Sleep(500);
+  const long long heapAfter = HeapBytesInUse();
+  printf("%.0f\t%lld\n",
+         1e6 * static_cast<double>(end.QuadPart - begin.QuadPart) /
+             static_cast<double>(frequency.QuadPart),
+         heapAfter - heapBefore);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && strcmp(argv[1], "--load") == 0) return MeasureLoad(argv[2]);
   if (argc < 2) {
     fprintf(stderr, "usage: tick_steps.exe PLUGIN.asi [TICKS]\n");
     return 2;

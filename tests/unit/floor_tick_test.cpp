@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "activity/activity.h"
-#include "attach/location_hooks.h"
+#include "activity/location_hooks.h"
 #include "booted_session.h"
-#include "presence/text_buffer.h"
+#include "text/text_buffer.h"
 #include "sim_host.h"
 #include "tick_inputs.h"
 
