@@ -83,7 +83,7 @@ void RaceReadings(int32_t raceType, uint32_t raceHandle, uint32_t status) {
   switch (raceType) {
     case 1:
     case 14: {
-      Keep(status != 0 ? host::PlayerLapsCompleted(status) : 0);
+      Keep(static_cast<int32_t>(status) > 0 ? host::PlayerLapsCompleted(status) : 0);
       int32_t laps = 0;
       host::GetLapCount(&laps, raceHandle);
       Keep(laps);
