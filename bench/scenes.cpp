@@ -14,7 +14,7 @@ namespace tarvesk::bench {
 namespace {
 
 void Driving(sim::HostState& host) {
-  host.inWorldAnswer = 1;
+  host.inWorld = 1;
   host.worldCarName = CarBrandKeys.rows[0].key;
   CopyText(LocationName, "Steyne Aqueduct");
 }

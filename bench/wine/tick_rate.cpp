@@ -1,5 +1,5 @@
 // The simulated game's tick rate, without the plug-in and then with tarvesk.asi loaded, per
-// path: the game calls its per-tick routine at 0x6B7930 as it does every frame, first with
+// path: the game calls its per-tick routine as it does every frame, first with
 // nothing in between, then through the plug-in's hook. The difference is what the plug-in
 // costs the game per tick. One line per path on stdout:
 //   NAME <tab> TICKS-PER-SECOND-WITHOUT <tab> TICKS-PER-SECOND-WITH
@@ -12,6 +12,7 @@
 #include "game_image.h"
 #include "game_routines.h"
 #include "game_state.h"
+#include "host/game_interface.h"
 #include "sim_log.h"
 
 namespace {
@@ -123,7 +124,7 @@ int main(int argc, char** argv) {
   if (ticks <= 0) return 2;
   if (!simgame::OpenGameRange()) return 1;
   simgame::PlaceGameRoutines(simgame::kHookedRoutines);
-  simgame::SetEntryPointField(0x47E926);
+  simgame::SetEntryPointField(tarvesk::host_address::kSupportedEntryPoint);
 
   double without[kSceneCount];
   for (int at = 0; at < kSceneCount; ++at) without[at] = TicksPerSecond(kScenes[at], ticks);

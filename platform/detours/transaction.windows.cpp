@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <cstring>
 
 #include "code_memory.h"
 #include "trampoline.h"
@@ -56,8 +55,7 @@ HookError Keep(const HookError& error) {
 }
 
 bool Overlap(const uint8_t* a, const uint8_t* b) {
-  const uint32_t from = AddressOf(a), to = AddressOf(b);
-  return (from <= to ? to - from : from - to) < kJumpPatchSize;
+  return (a <= b ? static_cast<size_t>(b - a) : static_cast<size_t>(a - b)) < kJumpPatchSize;
 }
 
 // Builds every trampoline on one read-write page; nothing outside that page changes.
@@ -73,7 +71,7 @@ HookError BuildTrampolines(const TrampolinePage& page) {
     if (built.status != TrampolineStatus::kOk) {
       return Refused(built, AddressOf(hook.routine), source, available);
     }
-    std::memcpy(slot, trampoline.code, trampoline.size);
+    for (size_t b = 0; b < trampoline.size; ++b) slot[b] = trampoline.code[b];
     hook.trampoline = slot;
   }
   return {};

@@ -7,7 +7,7 @@
 
 namespace tarvesk {
 
-// Takes the place of the game's routine 0x6B7930: runs it, then composes the presence.
+// Takes the place of the game's per-tick routine (Tick): runs it, then composes the presence.
 TARVESK_CDECL int32_t ActivityTick(float value);
 
 // The world path: free roam, chases in the world and the front end (race type 0 or less).

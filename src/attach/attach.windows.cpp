@@ -8,7 +8,7 @@
 #include "activity/location_hooks.h"
 #include "detours.h"
 #include "host/hook_table.h"
-#include "host/host_addresses.h"
+#include "host/game_interface.h"
 #include "presence/presence.h"
 
 namespace tarvesk {

@@ -5,7 +5,7 @@
 
 #include "host/game_access.h"
 #include "host/host.h"
-#include "host/host_addresses.h"
+#include "host/game_interface.h"
 
 namespace tarvesk::host {
 namespace {
@@ -91,13 +91,13 @@ int32_t PlayerLapsCompleted(uint32_t status) {
 
 const char* WorldCarName() {
   static char name[kNameCapacity];
-  const uint32_t base = ReadWord(host_address::kWorldCarGlobal);
-  return CopyName(name, worldCarCheck, base, base - host_address::kWorldCarNameBack);
+  const uint32_t base = ReadWord(host_address::kWorldCarNameGlobal);
+  return CopyName(name, worldCarCheck, base, base + static_cast<uint32_t>(host_address::kWorldCarNameOffset));
 }
 const char* RaceCarName() {
   static char name[kNameCapacity];
-  const uint32_t base = ReadWord(host_address::kRaceCarGlobal);
-  return CopyName(name, raceCarCheck, base, base + host_address::kRaceCarNameAhead);
+  const uint32_t base = ReadWord(host_address::kRaceCarNameGlobal);
+  return CopyName(name, raceCarCheck, base, base + static_cast<uint32_t>(host_address::kRaceCarNameOffset));
 }
 
 void GetPlayerName(char* buffer, int32_t size) {
@@ -105,6 +105,6 @@ void GetPlayerName(char* buffer, int32_t size) {
   Terminate(buffer, size);
 }
 bool InWorld() { return (CallInWorldRoutine() & 0xFFu) != 0; }
-uint32_t FrontEndObject() { return ReadWord(host_address::kFrontEndGlobal); }
+uint32_t FrontEndObject() { return ReadWord(host_address::kFrontEndObjectGlobal); }
 
 }  // namespace tarvesk::host

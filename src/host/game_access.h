@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "host/game_interface.h"
+
 namespace tarvesk::host {
 
 // How many of the `wanted` bytes from `address` on lie in committed, readable memory, counted
@@ -17,10 +19,34 @@ uint32_t ReadableBytes(uint32_t address, uint32_t wanted);
 // ReadableBytes found readable.
 void ReadMemory(uint32_t address, void* out, uint32_t size);
 
-// The routines exactly as the game answers: the text routines may leave the buffer without a
+// The routines exactly as the game answers, for the entries of TARVESK_GAME_VALUES whose
+// answers checked_reads.cpp cleans up: the text routines may leave the buffer without a
 // terminator, and of the world answer only the low byte means anything.
-void CallEventNameRoutine(char* buffer, int32_t size, uint32_t raceHandle);
-void CallPlayerNameRoutine(char* buffer, int32_t size);
-uint32_t CallInWorldRoutine();
+#define TARVESK_RAW_TextByHandle(Name) \
+  void Call##Name##Routine(char* buffer, int32_t size, uint32_t raceHandle);
+#define TARVESK_RAW_Text(Name) void Call##Name##Routine(char* buffer, int32_t size);
+#define TARVESK_RAW_LowByte(Name) uint32_t Call##Name##Routine();
+#define TARVESK_RAW_Out(Name)
+#define TARVESK_RAW_OutWith(Name)
+#define TARVESK_RAW_OutByHandle(Name)
+#define TARVESK_RAW_OutByPhase(Name)
+#define TARVESK_RAW_ObjectCall(Name)
+#define TARVESK_RAW_PointerGlobal(Name)
+#define TARVESK_RAW_NamePointer(Name)
+#define TARVESK_RAW_Field(Name)
+#define TARVESK_RAW(Kind, Name, variable, address, Type, argument, meaning) TARVESK_RAW_##Kind(Name)
+TARVESK_GAME_VALUES(TARVESK_RAW)
+#undef TARVESK_RAW
+#undef TARVESK_RAW_TextByHandle
+#undef TARVESK_RAW_Text
+#undef TARVESK_RAW_LowByte
+#undef TARVESK_RAW_Out
+#undef TARVESK_RAW_OutWith
+#undef TARVESK_RAW_OutByHandle
+#undef TARVESK_RAW_OutByPhase
+#undef TARVESK_RAW_ObjectCall
+#undef TARVESK_RAW_PointerGlobal
+#undef TARVESK_RAW_NamePointer
+#undef TARVESK_RAW_Field
 
 }  // namespace tarvesk::host

@@ -5,14 +5,16 @@
 
 #include <cstdint>
 
+#include "host/game_interface.h"
+
 namespace tarvesk {
 
+// k<Name>Entry, in the order of TARVESK_HOOKED_ROUTINES.
 enum HostHookEntry : int {
-  kLocationNameEntry = 0,
-  kTickEntry = 1,
-  kHoldClearEntry = 2,
-  kHoldSetEntry = 3,
-  kHostHookEntries = 4,
+#define TARVESK_HOOK_ENTRY(Name, address, meaning) k##Name##Entry,
+  TARVESK_HOOKED_ROUTINES(TARVESK_HOOK_ENTRY)
+#undef TARVESK_HOOK_ENTRY
+      kHostHookEntries,
 };
 
 // void* because the hooking kit takes the address of the entry as a PVOID*.

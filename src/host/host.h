@@ -1,12 +1,13 @@
-// The game as the composer sees it: one function per host routine or global, taking exactly
-// what the game's routine takes, in the game's order. The composer never casts an address:
-// host.windows.cpp performs the real calls, and the tests link a simulated host instead.
-// What the game hands over is untrusted: checked_reads.cpp (shared by the plug-in and the
-// tests) reads globals and objects only where memory is readable, and terminates every text.
+// The game as the composer sees it: one function per host routine or global. The composer
+// never casts an address: host.windows.cpp performs the real calls, and the tests link a
+// simulated host instead. What the game hands over is untrusted: checked_reads.cpp (shared by
+// the plug-in and the tests) reads globals and objects only where memory is readable, and
+// terminates every text.
 #pragma once
 
 #include <cstdint>
 
+#include "host/game_interface.h"
 #include "host/host_conventions.h"
 
 namespace tarvesk::host {
@@ -18,65 +19,43 @@ const char* CallLocationNameRoutine(void* object);
 int32_t CallHoldClearRoutine(void* object, int32_t argument);
 int32_t CallHoldSetRoutine(void* object, int32_t argument);
 
-// Race context.
-void GetRaceHandle(uint32_t* handle, int32_t which);
-// Terminated by us at buffer[size - 1]: the game's copy may fill all size bytes.
-void GetEventName(char* buffer, int32_t size, uint32_t raceHandle);
-void GetRaceType(int32_t* raceType, uint32_t raceHandle);
-void GetRaceGate(int32_t* gate, uint32_t raceHandle);
-// The address held in the PlayerRaceStatus global when it is a usable object (the
-// one rule of checked_reads.cpp), else 0: 0, a top-bit value and an address whose
-// fields are not readable all mean no object.
-uint32_t PlayerRaceStatus();
-// Fields of the object at a nonzero address PlayerRaceStatus() gave.
-int32_t PlayerPlace(uint32_t status);
-int32_t PlayerLapsCompleted(uint32_t status);
-
-// Race readings.
-void GetLapCount(int32_t* count, uint32_t raceHandle);
-void GetCheckpointCounter(int32_t* value, int32_t zero);
-void GetDriftScore(int32_t* score, int32_t zero);
-void GetDuelPhase(int32_t* phase, uint32_t raceHandle);
-void GetRaceFinished(int32_t* finished, int32_t zero);
-
-// Vehicle identity. The two name functions give a terminated copy of the name (at most 127
-// bytes, valid until the next call of the same function), or null when the pointer global
-// does not lead to a readable name: a car without a valid name address has no name.
-const char* WorldCarName();
-const char* RaceCarName();
-void GetRaceCarIsWorldCar(int32_t* result, uint32_t raceHandle);
-void GetRaceCarIsModel(int32_t* result, uint32_t raceHandle);
-void GetRaceCarModel(int32_t* x, uint32_t raceHandle);
-
-// Pursuit.
-void GetPursuitPresent(int32_t* present, int32_t which);
-void GetBustedFlag(int32_t* busted);
-void GetEscapeTimer(float* seconds);
-void GetEscapeTimerReference(float* seconds);
-void GetHeatLevel(float* heat, int32_t zero);
-
-// Readouts.
-void GetDuelPoints(float* points, int32_t zero, int32_t phase);
-void GetDuelDistance(float* distance, int32_t three);
-void GetUnits(int32_t* units);
-void GetSpeed(float* speed, int32_t zero);
-void GetCompletion(float* completion, int32_t zero);
-void GetTimeLeft(float* seconds, int32_t zero);
-void GetBounty(float* bounty);
-void GetCopsDisabled(int32_t* count);
-void GetCostToState(float* cost);
-
-// World and front end.
-// Terminated by us at buffer[size - 1], like GetEventName.
-void GetPlayerName(char* buffer, int32_t size);
-// Only the low byte of the game's answer means anything; the rest is discarded here.
-bool InWorld();
-void GetCash(int32_t* cash);
-// The address held in the front-end global, or 0.
-uint32_t FrontEndObject();
-int32_t GetWorldMode(uint32_t frontEndObject);
-void GetCareerCompletion(float* completion);
-void GetChallengeSeriesCompletion(float* completion);
-void GetGameCompletion(float* completion);
+// One function per entry of TARVESK_GAME_VALUES (game_interface.h), which says what each
+// value means. A routine's function takes exactly what the game's routine takes, in the
+// game's order; the out-value must be preset, since a routine may write nothing.
+//
+// The globals, the fields and the text routines are read by checked_reads.cpp, so that no value
+// the game holds can make us fault or read past a buffer: a pointer global gives its address
+// only when it is a usable object (above 0 as a signed number, and readable), else 0; a car
+// name is a terminated copy (at most 127 bytes, valid until the next call of the same
+// function), or null when the global does not lead to a readable name; a text routine's buffer
+// is terminated by us at buffer[size - 1], since the game's copy may fill all size bytes.
+#define TARVESK_HOST_Out(Name, Type) void Get##Name(Type* value);
+#define TARVESK_HOST_OutWith(Name, Type) void Get##Name(Type* value, int32_t argument);
+#define TARVESK_HOST_OutByHandle(Name, Type) void Get##Name(Type* value, uint32_t raceHandle);
+#define TARVESK_HOST_OutByPhase(Name, Type) \
+  void Get##Name(Type* value, int32_t argument, int32_t duelPhase);
+#define TARVESK_HOST_TextByHandle(Name, Type) \
+  void Get##Name(char* buffer, int32_t size, uint32_t raceHandle);
+#define TARVESK_HOST_Text(Name, Type) void Get##Name(char* buffer, int32_t size);
+#define TARVESK_HOST_LowByte(Name, Type) bool Name();
+#define TARVESK_HOST_ObjectCall(Name, Type) Type Get##Name(uint32_t object);
+#define TARVESK_HOST_PointerGlobal(Name, Type) uint32_t Name();
+#define TARVESK_HOST_NamePointer(Name, Type) const char* Name();
+#define TARVESK_HOST_Field(Name, Type) Type Name(uint32_t object);
+#define TARVESK_HOST(Kind, Name, variable, address, Type, argument, meaning) \
+  TARVESK_HOST_##Kind(Name, Type)
+TARVESK_GAME_VALUES(TARVESK_HOST)
+#undef TARVESK_HOST
+#undef TARVESK_HOST_Out
+#undef TARVESK_HOST_OutWith
+#undef TARVESK_HOST_OutByHandle
+#undef TARVESK_HOST_OutByPhase
+#undef TARVESK_HOST_TextByHandle
+#undef TARVESK_HOST_Text
+#undef TARVESK_HOST_LowByte
+#undef TARVESK_HOST_ObjectCall
+#undef TARVESK_HOST_PointerGlobal
+#undef TARVESK_HOST_NamePointer
+#undef TARVESK_HOST_Field
 
 }  // namespace tarvesk::host

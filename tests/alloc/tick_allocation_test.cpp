@@ -61,12 +61,12 @@ void Vary(sim::HostState& host, int tick) {
 }
 
 void Driving(sim::HostState& host) {
-  host.inWorldAnswer = 1;
+  host.inWorld = 1;
   host.worldCarName = CarBrandKeys.rows[0].key;
 }
 
 void FrontEnd(sim::HostState& host, int32_t worldMode) {
-  host.inWorldAnswer = 0;
+  host.inWorld = 0;
   host.playerName = "Rival";
   host.frontEndObject = 0x00C0FFEE;
   host.worldMode = worldMode;

@@ -6,28 +6,27 @@ ones tick_fuzz_target.cpp and print_text_fuzz_target.cpp read; inputs the fuzzer
 next to these seeds under their own names. Run again after changing a format."""
 
 import pathlib
+import re
 import struct
 
 TICK, LOCATION, HOLD_SET, HOLD_CLEAR, BOOT, SET = 0, 4, 5, 6, 7, 8
 
-FIELDS = [
-    "raceHandle", "eventName", "raceType", "raceGate", "playerRaceStatus", "playerPlace",
-    "playerLapsCompleted", "lapCount", "checkpointCounter", "driftScore", "duelPhase",
-    "raceFinished", "worldCarName", "raceCarName", "raceCarIsWorldCar", "raceCarIsModel",
-    "raceCarModel", "pursuitPresent", "bustedFlag", "escapeTimer", "escapeTimerReference",
-    "heatLevel", "duelPoints", "duelDistance", "speed", "completion", "timeLeft", "bounty",
-    "costToState", "units", "copsDisabled", "playerName", "inWorldAnswer", "cash",
-    "frontEndObject", "worldMode", "careerCompletion", "challengeSeriesCompletion",
-    "gameCompletion",
-]
-INTS = {"raceHandle", "raceType", "raceGate", "lapCount", "checkpointCounter", "driftScore",
-        "duelPhase", "raceFinished", "raceCarIsWorldCar", "raceCarIsModel", "pursuitPresent",
-        "bustedFlag", "units", "copsDisabled", "cash"}
-PLAIN_INTS = {"playerPlace", "playerLapsCompleted", "inWorldAnswer", "worldMode"}
-POINTERS = {"playerRaceStatus", "frontEndObject"}
-FLOATS = {"escapeTimer", "escapeTimerReference", "heatLevel", "duelPoints", "duelDistance",
-          "speed", "completion", "timeLeft", "bounty", "costToState", "careerCompletion",
-          "challengeSeriesCompletion", "gameCompletion"}
+# The fields a SET step can name, by index: the entries of TARVESK_GAME_VALUES in the game
+# interface list, in its order, as tick_fuzz_target.cpp's setters are written from it.
+ENTRY = re.compile(r'X\((\w+), (\w+), (\w+), 0x[0-9A-F]+, (\w+),')
+GAME_INTERFACE = pathlib.Path(__file__).resolve().parents[2] / "src" / "host" / "game_interface.h"
+ENTRIES = [m.groups() for m in ENTRY.finditer(GAME_INTERFACE.read_text())]
+FIELDS = [variable for _, _, variable, _ in ENTRIES]
+ROUTINE_KINDS = {"Out", "OutWith", "OutByHandle", "OutByPhase"}
+INTS = {variable for kind, _, variable, value in ENTRIES
+        if kind in ROUTINE_KINDS and value in ("int32_t", "uint32_t")}
+PLAIN_INTS = {variable for kind, _, variable, _ in ENTRIES
+              if kind in ("Field", "LowByte", "ObjectCall")}
+POINTERS = {variable for kind, _, variable, _ in ENTRIES if kind == "PointerGlobal"}
+FLOATS = {variable for kind, _, variable, value in ENTRIES
+          if kind in ROUTINE_KINDS and value == "float"}
+TEXTS = {variable for kind, _, variable, _ in ENTRIES
+         if kind in ("TextByHandle", "Text", "NamePointer")}
 
 
 def raw_int(value):
@@ -48,6 +47,8 @@ def text(data):
 
 def set_field(name, value):
     out = bytes([SET, FIELDS.index(name)])
+    if name == "raceCarModel":  # the handle plus a model key of the table
+        return out + bytes([1, value])
     if name in INTS:
         return out + (bytes([0]) if value is None else bytes([1]) + raw_int(value))
     if name in PLAIN_INTS:
@@ -60,14 +61,12 @@ def set_field(name, value):
         if isinstance(value, int):  # raw bits: NaN payloads, subnormals
             return out + bytes([1]) + raw_float_bits(value)
         return out + bytes([1]) + raw_float(value)
-    if name in ("eventName", "worldCarName", "raceCarName", "playerName"):
+    if name in TEXTS:
         if value is None:
             return out + bytes([0])
         if isinstance(value, tuple):  # a row of one of the real tables
             return out + bytes([1]) + bytes(value)
         return out + bytes([2]) + text(value)
-    if name == "raceCarModel":  # the handle plus a model key of the table
-        return out + bytes([1, value])
     raise KeyError(name)
 
 
@@ -93,7 +92,7 @@ def fields(**values):
 
 
 def driving(car=(0,)):
-    return fields(inWorldAnswer=0x12345601, worldCarName=car)
+    return fields(inWorld=0x12345601, worldCarName=car)
 
 
 def race(race_type, event=(0, 0), **extra):
@@ -107,7 +106,7 @@ SEEDS = {
     "boot-then-free-roam": bytes([BOOT]) + driving() + location(b"STEYNE AQUEDUCT") + ticks(3),
     "free-roam-before-boot": driving() + location(b"MASON ST BRIDGE") + ticks(2) + bytes([BOOT])
     + ticks(2),
-    "free-roam-long-names": bytes([BOOT]) + fields(inWorldAnswer=1, worldCarName=b"C" * 300)
+    "free-roam-long-names": bytes([BOOT]) + fields(inWorld=1, worldCarName=b"C" * 300)
     + location(b"LONG NAME " * 30) + ticks(2),
     "hold-after-race": bytes([BOOT]) + race(1) + ticks(2) + fields(raceType=-1) + driving()
     + hold(True) + ticks(2) + hold(False) + ticks(1),

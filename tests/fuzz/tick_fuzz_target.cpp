@@ -215,69 +215,50 @@ std::optional<int32_t> RaceCarModel(FuzzInput& in, const sim::HostState& host) {
   return static_cast<int32_t>(mode % 3 == 1 ? handle + key : handle - key);
 }
 
+// A routine's value: written or not, any value of its type; the car model x, mostly one that
+// hits the model table.
+std::optional<int32_t> RoutineValue(FuzzInput& in, sim::HostState& h,
+                                    std::optional<int32_t> sim::HostState::*field) {
+  if (field == &sim::HostState::raceCarModel) return RaceCarModel(in, h);
+  return OptionalInt(in);
+}
+std::optional<uint32_t> RoutineValue(FuzzInput& in, sim::HostState&,
+                                     std::optional<uint32_t> sim::HostState::*) {
+  return OptionalInt(in);
+}
+std::optional<float> RoutineValue(FuzzInput& in, sim::HostState&,
+                                  std::optional<float> sim::HostState::*) {
+  return OptionalFloat(in);
+}
+
+// A pointer global: 0, or any value (the plug-in must check it before reading through it).
+uint32_t PointerValue(FuzzInput& in) {
+  return in.Byte() % 3 == 0 ? 0u : static_cast<uint32_t>(in.Int());
+}
+
 using Setter = void (*)(FuzzInput&, sim::HostState&);
 struct Field {
   const char* name;
   Setter set;
 };
-constexpr Field kSetters[] = {
-    {"raceHandle", [](FuzzInput& in, sim::HostState& h) { h.raceHandle = OptionalInt(in); }},
-    {"eventName", [](FuzzInput& in, sim::HostState& h) { h.eventName = EventName(in); }},
-    {"raceType", [](FuzzInput& in, sim::HostState& h) { h.raceType = OptionalInt(in); }},
-    {"raceGate", [](FuzzInput& in, sim::HostState& h) { h.raceGate = OptionalInt(in); }},
-    {"playerRaceStatus",
-     [](FuzzInput& in, sim::HostState& h) {
-       h.playerRaceStatus = in.Byte() % 3 == 0 ? 0u : static_cast<uint32_t>(in.Int());
-     }},
-    {"playerPlace", [](FuzzInput& in, sim::HostState& h) { h.playerPlace = in.Int(); }},
-    {"playerLapsCompleted",
-     [](FuzzInput& in, sim::HostState& h) { h.playerLapsCompleted = in.Int(); }},
-    {"lapCount", [](FuzzInput& in, sim::HostState& h) { h.lapCount = OptionalInt(in); }},
-    {"checkpointCounter",
-     [](FuzzInput& in, sim::HostState& h) { h.checkpointCounter = OptionalInt(in); }},
-    {"driftScore", [](FuzzInput& in, sim::HostState& h) { h.driftScore = OptionalInt(in); }},
-    {"duelPhase", [](FuzzInput& in, sim::HostState& h) { h.duelPhase = OptionalInt(in); }},
-    {"raceFinished", [](FuzzInput& in, sim::HostState& h) { h.raceFinished = OptionalInt(in); }},
-    {"worldCarName", [](FuzzInput& in, sim::HostState& h) { h.worldCarName = CarName(in); }},
-    {"raceCarName", [](FuzzInput& in, sim::HostState& h) { h.raceCarName = CarName(in); }},
-    {"raceCarIsWorldCar",
-     [](FuzzInput& in, sim::HostState& h) { h.raceCarIsWorldCar = OptionalInt(in); }},
-    {"raceCarIsModel",
-     [](FuzzInput& in, sim::HostState& h) { h.raceCarIsModel = OptionalInt(in); }},
-    {"raceCarModel",
-     [](FuzzInput& in, sim::HostState& h) { h.raceCarModel = RaceCarModel(in, h); }},
-    {"pursuitPresent",
-     [](FuzzInput& in, sim::HostState& h) { h.pursuitPresent = OptionalInt(in); }},
-    {"bustedFlag", [](FuzzInput& in, sim::HostState& h) { h.bustedFlag = OptionalInt(in); }},
-    {"escapeTimer", [](FuzzInput& in, sim::HostState& h) { h.escapeTimer = OptionalFloat(in); }},
-    {"escapeTimerReference",
-     [](FuzzInput& in, sim::HostState& h) { h.escapeTimerReference = OptionalFloat(in); }},
-    {"heatLevel", [](FuzzInput& in, sim::HostState& h) { h.heatLevel = OptionalFloat(in); }},
-    {"duelPoints", [](FuzzInput& in, sim::HostState& h) { h.duelPoints = OptionalFloat(in); }},
-    {"duelDistance", [](FuzzInput& in, sim::HostState& h) { h.duelDistance = OptionalFloat(in); }},
-    {"speed", [](FuzzInput& in, sim::HostState& h) { h.speed = OptionalFloat(in); }},
-    {"completion", [](FuzzInput& in, sim::HostState& h) { h.completion = OptionalFloat(in); }},
-    {"timeLeft", [](FuzzInput& in, sim::HostState& h) { h.timeLeft = OptionalFloat(in); }},
-    {"bounty", [](FuzzInput& in, sim::HostState& h) { h.bounty = OptionalFloat(in); }},
-    {"costToState", [](FuzzInput& in, sim::HostState& h) { h.costToState = OptionalFloat(in); }},
-    {"units", [](FuzzInput& in, sim::HostState& h) { h.units = OptionalInt(in); }},
-    {"copsDisabled", [](FuzzInput& in, sim::HostState& h) { h.copsDisabled = OptionalInt(in); }},
-    {"playerName", [](FuzzInput& in, sim::HostState& h) { h.playerName = PlayerName(in); }},
-    {"inWorldAnswer",
-     [](FuzzInput& in, sim::HostState& h) { h.inWorldAnswer = static_cast<uint32_t>(in.Int()); }},
-    {"cash", [](FuzzInput& in, sim::HostState& h) { h.cash = OptionalInt(in); }},
-    {"frontEndObject",
-     [](FuzzInput& in,
-        sim::HostState&
-            h) { h.frontEndObject = in.Byte() % 3 == 0 ? 0u : static_cast<uint32_t>(in.Int()); }},
-    {"worldMode", [](FuzzInput& in, sim::HostState& h) { h.worldMode = in.Int(); }},
-    {"careerCompletion",
-     [](FuzzInput& in, sim::HostState& h) { h.careerCompletion = OptionalFloat(in); }},
-    {"challengeSeriesCompletion",
-     [](FuzzInput& in, sim::HostState& h) { h.challengeSeriesCompletion = OptionalFloat(in); }},
-    {"gameCompletion",
-     [](FuzzInput& in, sim::HostState& h) { h.gameCompletion = OptionalFloat(in); }},
-};
+// One setter per entry of TARVESK_GAME_VALUES, in its order: an input names a field by its
+// index, so the list's order is part of the corpus's format (make_corpus.py reads the list).
+#define FUZZ_SET(variable, value) \
+  {#variable, [](FuzzInput& in, sim::HostState& h) { h.variable = value; }},
+#define FUZZ_SETTER_Out(variable) FUZZ_SET(variable, RoutineValue(in, h, &sim::HostState::variable))
+#define FUZZ_SETTER_OutWith FUZZ_SETTER_Out
+#define FUZZ_SETTER_OutByHandle FUZZ_SETTER_Out
+#define FUZZ_SETTER_OutByPhase FUZZ_SETTER_Out
+#define FUZZ_SETTER_TextByHandle(variable) FUZZ_SET(variable, EventName(in))
+#define FUZZ_SETTER_Text(variable) FUZZ_SET(variable, PlayerName(in))
+#define FUZZ_SETTER_NamePointer(variable) FUZZ_SET(variable, CarName(in))
+#define FUZZ_SETTER_PointerGlobal(variable) FUZZ_SET(variable, PointerValue(in))
+#define FUZZ_SETTER_Field(variable) FUZZ_SET(variable, in.Int())
+#define FUZZ_SETTER_ObjectCall FUZZ_SETTER_Field
+#define FUZZ_SETTER_LowByte(variable) FUZZ_SET(variable, static_cast<uint32_t>(in.Int()))
+#define FUZZ_SETTER(Kind, Name, variable, address, Type, argument, meaning) \
+  FUZZ_SETTER_##Kind(variable)
+constexpr Field kSetters[] = {TARVESK_GAME_VALUES(FUZZ_SETTER)};
 constexpr int kSetterCount = sizeof kSetters / sizeof kSetters[0];
 
 bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }

@@ -9,7 +9,7 @@ namespace simgame {
 namespace {
 
 // The game's code and data range lies inside this zero-filled array; it only has to exist,
-// and be large enough that the linker places it across 0x4A0000..0xBC0000 (the executable is
+// and be large enough that the linker places it across the game's range (the executable is
 // linked at 0x400000 without dynamic base, and its code is far smaller than 0xA0000).
 alignas(4096) uint8_t gameRange[9 * 1024 * 1024];
 

@@ -1,15 +1,18 @@
 // The simulated game's own executable image: the range where nfsc.exe keeps its code and data
-// (0x4A0000..0xBC0000), made writable and executable so that routines and globals can sit at
-// the game's exact addresses, and the PE header field the plug-in identifies the game by.
+// (host_address::kGameImageBegin..End), made writable and executable so that routines and globals
+// can sit at the game's exact addresses, and the PE header field the plug-in identifies the game
+// by.
 #pragma once
 
 #include <stddef.h>
 #include <stdint.h>
 
+#include "host/game_interface.h"
+
 namespace simgame {
 
-inline constexpr uint32_t kGameRangeBegin = 0x4A0000;
-inline constexpr uint32_t kGameRangeEnd = 0xBC0000;
+inline constexpr uint32_t kGameRangeBegin = tarvesk::host_address::kGameImageBegin;
+inline constexpr uint32_t kGameRangeEnd = tarvesk::host_address::kGameImageEnd;
 
 // False (with the reason on stderr) when the image does not cover the range.
 bool OpenGameRange();

@@ -9,7 +9,7 @@
 
 #include "game_image.h"
 #include "game_state.h"
-#include "host/host_addresses.h"
+#include "host/game_interface.h"
 #include "sim_log.h"
 
 #define SIM_CDECL __attribute__((cdecl))
@@ -27,15 +27,25 @@ uint32_t lastCallPrologueRuns = 0;
 
 const char* locationAnswer = nullptr;
 
-// Objects the game's globals point at. The car name texts lie where the plug-in looks for
-// them: 104 bytes before the world car's address, 120 bytes after the race car's.
-struct alignas(16) PlayerRaceStatusObject {
-  uint8_t bytes[0x100];
-};
-PlayerRaceStatusObject playerRaceStatus;
-alignas(16) char worldCarStorage[kTextCapacity + 104];
-alignas(16) char raceCarStorage[120 + kTextCapacity];
-alignas(16) uint8_t frontEndObject[0x40];
+// Objects the game's globals point at: for each pointer global an object of its own, for each
+// car name a car object with the name at the entry's offset from the object's address.
+constexpr uint32_t kObjectSize = 0x100;
+constexpr uint32_t kNameAt = 128;  // within the storage, so either side of it is the object's
+#define SIM_OBJECT_PointerGlobal(variable) alignas(16) uint8_t variable##Object[kObjectSize];
+#define SIM_OBJECT_NamePointer(variable) \
+  alignas(16) char variable##Object[kNameAt + kTextCapacity + kNameAt];
+#define SIM_OBJECT_Out(variable)
+#define SIM_OBJECT_OutWith(variable)
+#define SIM_OBJECT_OutByHandle(variable)
+#define SIM_OBJECT_OutByPhase(variable)
+#define SIM_OBJECT_TextByHandle(variable)
+#define SIM_OBJECT_Text(variable)
+#define SIM_OBJECT_LowByte(variable)
+#define SIM_OBJECT_ObjectCall(variable)
+#define SIM_OBJECT_Field(variable)
+#define SIM_OBJECT(Kind, Name, variable, address, Type, argument, meaning) \
+  SIM_OBJECT_##Kind(variable)
+TARVESK_GAME_VALUES(SIM_OBJECT)
 
 uint32_t AddressOf(const void* pointer) {
   return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pointer));
@@ -68,11 +78,15 @@ void CheckHandle(uint32_t routine, uint32_t given) {
   }
 }
 
-void WriteInt(uint32_t routine, int32_t* out, const OptionalInt& value) {
+void Write(uint32_t routine, int32_t* out, const OptionalInt& value) {
   if (CheckPointer(routine, out) && value.set) *out = value.value;
 }
 
-void WriteFloat(uint32_t routine, float* out, const OptionalFloat& value) {
+void Write(uint32_t routine, uint32_t* out, const OptionalInt& value) {
+  if (CheckPointer(routine, out) && value.set) *out = static_cast<uint32_t>(value.value);
+}
+
+void Write(uint32_t routine, float* out, const OptionalFloat& value) {
   if (CheckPointer(routine, out) && value.set) *out = value.value;
 }
 
@@ -86,145 +100,64 @@ void WriteText(uint32_t routine, char* buffer, int32_t size, const OptionalText&
   if (length < static_cast<size_t>(size)) buffer[length] = '\0';
 }
 
-// Routines with no object: cdecl, as MSVC built them.
-
-SIM_CDECL void RaceHandleRoutine(uint32_t* handle, int32_t which) {
-  CheckConstant(address::kRaceHandleRoutine, "the selector", which, -1);
-  if (CheckPointer(address::kRaceHandleRoutine, handle) && game.raceHandle.set) {
-    *handle = static_cast<uint32_t>(game.raceHandle.value);
+// The routines of TARVESK_GAME_VALUES: cdecl as MSVC built them, thiscall when called on an
+// object. Each checks the arguments the game's own callers pass.
+#define SIM_ROUTINE_Out(Name, variable, Type, argument) \
+  SIM_CDECL void Name##Routine(Type* out) { Write(address::k##Name##Routine, out, game.variable); }
+#define SIM_ROUTINE_OutWith(Name, variable, Type, argument)            \
+  SIM_CDECL void Name##Routine(Type* out, int32_t selector) {          \
+    CheckConstant(address::k##Name##Routine, "the selector", selector, \
+                  address::k##Name##Argument);                         \
+    Write(address::k##Name##Routine, out, game.variable);              \
   }
-}
-SIM_CDECL void EventNameRoutine(char* buffer, int32_t size, uint32_t handle) {
-  CheckConstant(address::kEventNameRoutine, "the buffer size", size, 128);
-  CheckHandle(address::kEventNameRoutine, handle);
-  WriteText(address::kEventNameRoutine, buffer, size, game.eventName);
-}
-SIM_CDECL void RaceTypeRoutine(int32_t* type, uint32_t handle) {
-  CheckHandle(address::kRaceTypeRoutine, handle);
-  WriteInt(address::kRaceTypeRoutine, type, game.raceType);
-}
-SIM_CDECL void RaceGateRoutine(int32_t* gate, uint32_t handle) {
-  CheckHandle(address::kRaceGateRoutine, handle);
-  WriteInt(address::kRaceGateRoutine, gate, game.raceGate);
-}
-
-SIM_CDECL void LapCountRoutine(int32_t* count, uint32_t handle) {
-  CheckHandle(address::kLapCountRoutine, handle);
-  WriteInt(address::kLapCountRoutine, count, game.lapCount);
-}
-SIM_CDECL void CheckpointCounterRoutine(int32_t* value, int32_t zero) {
-  CheckConstant(address::kCheckpointCounterRoutine, "the selector", zero, 0);
-  WriteInt(address::kCheckpointCounterRoutine, value, game.checkpointCounter);
-}
-SIM_CDECL void DriftScoreRoutine(int32_t* score, int32_t zero) {
-  CheckConstant(address::kDriftScoreRoutine, "the selector", zero, 0);
-  WriteInt(address::kDriftScoreRoutine, score, game.driftScore);
-}
-SIM_CDECL void DuelPhaseRoutine(int32_t* phase, uint32_t handle) {
-  CheckHandle(address::kDuelPhaseRoutine, handle);
-  WriteInt(address::kDuelPhaseRoutine, phase, game.duelPhase);
-}
-SIM_CDECL void RaceFinishedRoutine(int32_t* finished, int32_t zero) {
-  CheckConstant(address::kRaceFinishedRoutine, "the selector", zero, 0);
-  WriteInt(address::kRaceFinishedRoutine, finished, game.raceFinished);
-}
-
-SIM_CDECL void RaceCarIsWorldCarRoutine(int32_t* result, uint32_t handle) {
-  CheckHandle(address::kRaceCarIsWorldCarRoutine, handle);
-  WriteInt(address::kRaceCarIsWorldCarRoutine, result, game.raceCarIsWorldCar);
-}
-SIM_CDECL void RaceCarIsModelRoutine(int32_t* result, uint32_t handle) {
-  CheckHandle(address::kRaceCarIsModelRoutine, handle);
-  WriteInt(address::kRaceCarIsModelRoutine, result, game.raceCarIsModel);
-}
-SIM_CDECL void RaceCarModelRoutine(int32_t* x, uint32_t handle) {
-  CheckHandle(address::kRaceCarModelRoutine, handle);
-  WriteInt(address::kRaceCarModelRoutine, x, game.raceCarModel);
-}
-
-SIM_CDECL void PursuitPresentRoutine(int32_t* present, int32_t which) {
-  CheckConstant(address::kPursuitPresentRoutine, "the selector", which, -1);
-  WriteInt(address::kPursuitPresentRoutine, present, game.pursuitPresent);
-}
-SIM_CDECL void BustedFlagRoutine(int32_t* busted) {
-  WriteInt(address::kBustedFlagRoutine, busted, game.bustedFlag);
-}
-SIM_CDECL void EscapeTimerRoutine(float* seconds) {
-  WriteFloat(address::kEscapeTimerRoutine, seconds, game.escapeTimer);
-}
-SIM_CDECL void EscapeTimerReferenceRoutine(float* seconds) {
-  WriteFloat(address::kEscapeTimerReferenceRoutine, seconds, game.escapeTimerReference);
-}
-SIM_CDECL void HeatLevelRoutine(float* heat, int32_t zero) {
-  CheckConstant(address::kHeatLevelRoutine, "the selector", zero, 0);
-  WriteFloat(address::kHeatLevelRoutine, heat, game.heatLevel);
-}
-
-SIM_CDECL void DuelPointsRoutine(float* points, int32_t zero, int32_t phase) {
-  CheckConstant(address::kDuelPointsRoutine, "the selector", zero, 0);
-  const int32_t currentPhase = game.duelPhase.set ? game.duelPhase.value : 0;
-  CheckConstant(address::kDuelPointsRoutine, "the phase", phase, currentPhase);
-  WriteFloat(address::kDuelPointsRoutine, points, game.duelPoints);
-}
-SIM_CDECL void DuelDistanceRoutine(float* distance, int32_t three) {
-  CheckConstant(address::kDuelDistanceRoutine, "the selector", three, 3);
-  WriteFloat(address::kDuelDistanceRoutine, distance, game.duelDistance);
-}
-SIM_CDECL void UnitsRoutine(int32_t* units) {
-  WriteInt(address::kUnitsRoutine, units, game.units);
-}
-SIM_CDECL void SpeedRoutine(float* speed, int32_t zero) {
-  CheckConstant(address::kSpeedRoutine, "the selector", zero, 0);
-  WriteFloat(address::kSpeedRoutine, speed, game.speed);
-}
-SIM_CDECL void CompletionRoutine(float* completion, int32_t zero) {
-  CheckConstant(address::kCompletionRoutine, "the selector", zero, 0);
-  WriteFloat(address::kCompletionRoutine, completion, game.completion);
-}
-SIM_CDECL void TimeLeftRoutine(float* seconds, int32_t zero) {
-  CheckConstant(address::kTimeLeftRoutine, "the selector", zero, 0);
-  WriteFloat(address::kTimeLeftRoutine, seconds, game.timeLeft);
-}
-SIM_CDECL void BountyRoutine(float* bounty) {
-  WriteFloat(address::kBountyRoutine, bounty, game.bounty);
-}
-SIM_CDECL void CopsDisabledRoutine(int32_t* count) {
-  WriteInt(address::kCopsDisabledRoutine, count, game.copsDisabled);
-}
-SIM_CDECL void CostToStateRoutine(float* cost) {
-  WriteFloat(address::kCostToStateRoutine, cost, game.costToState);
-}
-
-SIM_CDECL void PlayerNameRoutine(char* buffer, int32_t size) {
-  CheckConstant(address::kPlayerNameRoutine, "the buffer size", size, 32);
-  WriteText(address::kPlayerNameRoutine, buffer, size, game.playerName);
-}
+#define SIM_ROUTINE_OutByHandle(Name, variable, Type, argument) \
+  SIM_CDECL void Name##Routine(Type* out, uint32_t handle) {    \
+    CheckHandle(address::k##Name##Routine, handle);             \
+    Write(address::k##Name##Routine, out, game.variable);       \
+  }
+// Asked with the duel phase the game holds.
+#define SIM_ROUTINE_OutByPhase(Name, variable, Type, argument)                  \
+  SIM_CDECL void Name##Routine(Type* out, int32_t selector, int32_t phase) {    \
+    CheckConstant(address::k##Name##Routine, "the selector", selector,          \
+                  address::k##Name##Argument);                                  \
+    const int32_t currentPhase = game.duelPhase.set ? game.duelPhase.value : 0; \
+    CheckConstant(address::k##Name##Routine, "the phase", phase, currentPhase); \
+    Write(address::k##Name##Routine, out, game.variable);                       \
+  }
+#define SIM_ROUTINE_TextByHandle(Name, variable, Type, argument)                                   \
+  SIM_CDECL void Name##Routine(char* buffer, int32_t size, uint32_t handle) {                      \
+    CheckConstant(address::k##Name##Routine, "the buffer size", size, address::k##Name##Argument); \
+    CheckHandle(address::k##Name##Routine, handle);                                                \
+    WriteText(address::k##Name##Routine, buffer, size, game.variable);                             \
+  }
+#define SIM_ROUTINE_Text(Name, variable, Type, argument)                                           \
+  SIM_CDECL void Name##Routine(char* buffer, int32_t size) {                                       \
+    CheckConstant(address::k##Name##Routine, "the buffer size", size, address::k##Name##Argument); \
+    WriteText(address::k##Name##Routine, buffer, size, game.variable);                             \
+  }
 // Only AL carries the answer; the bits above it are whatever the routine left in EAX, never
 // all zero, so that reading the whole register gives a wrong answer.
-SIM_CDECL uint32_t InWorldRoutine() {
-  static uint32_t calls = 0;
-  const uint32_t garbage = 0xC0FFEEu ^ (++calls & 0xFFu);
-  return (garbage << 8) | game.inWorld;
-}
-SIM_CDECL void CashRoutine(int32_t* cash) { WriteInt(address::kCashRoutine, cash, game.cash); }
-SIM_THISCALL int32_t WorldModeRoutine(void* object) {
-  const uint32_t expected = ValueOf(game.frontEndObject, frontEndObject);
-  if (AddressOf(object) != expected) {
-    Fail("0x%06X was called on object 0x%08X, the front-end global holds 0x%08X",
-         address::kWorldModeRoutine, AddressOf(object), expected);
+#define SIM_ROUTINE_LowByte(Name, variable, Type, argument) \
+  SIM_CDECL uint32_t Name##Routine() {                      \
+    static uint32_t calls = 0;                              \
+    const uint32_t garbage = 0xC0FFEEu ^ (++calls & 0xFFu); \
+    return (garbage << 8) | game.variable;                  \
   }
-  return game.worldMode;
-}
-SIM_CDECL void CareerCompletionRoutine(float* completion) {
-  WriteFloat(address::kCareerCompletionRoutine, completion, game.careerCompletion);
-}
-SIM_CDECL void ChallengeSeriesCompletionRoutine(float* completion) {
-  WriteFloat(address::kChallengeSeriesCompletionRoutine, completion,
-             game.challengeSeriesCompletion);
-}
-SIM_CDECL void GameCompletionRoutine(float* completion) {
-  WriteFloat(address::kGameCompletionRoutine, completion, game.gameCompletion);
-}
+#define SIM_ROUTINE_ObjectCall(Name, variable, Type, argument)                      \
+  SIM_THISCALL Type Name##Routine(void* object) {                                   \
+    const uint32_t expected = ValueOf(game.argument, argument##Object);             \
+    if (AddressOf(object) != expected) {                                            \
+      Fail("0x%06X was called on object 0x%08X, the front-end global holds 0x%08X", \
+           address::k##Name##Routine, AddressOf(object), expected);                 \
+    }                                                                               \
+    return game.variable;                                                           \
+  }
+#define SIM_ROUTINE_PointerGlobal(Name, variable, Type, argument)
+#define SIM_ROUTINE_NamePointer(Name, variable, Type, argument)
+#define SIM_ROUTINE_Field(Name, variable, Type, argument)
+#define SIM_ROUTINE(Kind, Name, variable, address, Type, argument, meaning) \
+  SIM_ROUTINE_##Kind(Name, variable, Type, argument)
+TARVESK_GAME_VALUES(SIM_ROUTINE)
 
 // The hooked routines. Each records what reached it; the return address tells whether the
 // game's call went through the plug-in's handler (and its trampoline) or came straight here.
@@ -291,9 +224,8 @@ struct Placement {
 GameState& Game() { return game; }
 
 uint32_t HookedRoutineAddress(HookedRoutine routine) {
-  static const uint32_t kAddresses[kHookedRoutines] = {
-      address::kLocationNameRoutine, address::kTickRoutine, address::kHoldClearRoutine,
-      address::kHoldSetRoutine};
+#define SIM_HOOKED_ADDRESS(Name, at, meaning) address::k##Name##Routine,
+  static const uint32_t kAddresses[kHookedRoutines] = {TARVESK_HOOKED_ROUTINES(SIM_HOOKED_ADDRESS)};
   return kAddresses[routine];
 }
 
@@ -308,41 +240,19 @@ void SetLocationAnswer(const char* name) { locationAnswer = name; }
 const char* LocationAnswer() { return locationAnswer; }
 
 void PlaceGameRoutines(int unhookable) {
-  const Placement plain[] = {
-      {address::kRaceHandleRoutine, Code(RaceHandleRoutine)},
-      {address::kEventNameRoutine, Code(EventNameRoutine)},
-      {address::kRaceTypeRoutine, Code(RaceTypeRoutine)},
-      {address::kRaceGateRoutine, Code(RaceGateRoutine)},
-      {address::kLapCountRoutine, Code(LapCountRoutine)},
-      {address::kCheckpointCounterRoutine, Code(CheckpointCounterRoutine)},
-      {address::kDriftScoreRoutine, Code(DriftScoreRoutine)},
-      {address::kDuelPhaseRoutine, Code(DuelPhaseRoutine)},
-      {address::kRaceFinishedRoutine, Code(RaceFinishedRoutine)},
-      {address::kRaceCarIsWorldCarRoutine, Code(RaceCarIsWorldCarRoutine)},
-      {address::kRaceCarIsModelRoutine, Code(RaceCarIsModelRoutine)},
-      {address::kRaceCarModelRoutine, Code(RaceCarModelRoutine)},
-      {address::kPursuitPresentRoutine, Code(PursuitPresentRoutine)},
-      {address::kBustedFlagRoutine, Code(BustedFlagRoutine)},
-      {address::kEscapeTimerRoutine, Code(EscapeTimerRoutine)},
-      {address::kEscapeTimerReferenceRoutine, Code(EscapeTimerReferenceRoutine)},
-      {address::kHeatLevelRoutine, Code(HeatLevelRoutine)},
-      {address::kDuelPointsRoutine, Code(DuelPointsRoutine)},
-      {address::kDuelDistanceRoutine, Code(DuelDistanceRoutine)},
-      {address::kUnitsRoutine, Code(UnitsRoutine)},
-      {address::kSpeedRoutine, Code(SpeedRoutine)},
-      {address::kCompletionRoutine, Code(CompletionRoutine)},
-      {address::kTimeLeftRoutine, Code(TimeLeftRoutine)},
-      {address::kBountyRoutine, Code(BountyRoutine)},
-      {address::kCopsDisabledRoutine, Code(CopsDisabledRoutine)},
-      {address::kCostToStateRoutine, Code(CostToStateRoutine)},
-      {address::kPlayerNameRoutine, Code(PlayerNameRoutine)},
-      {address::kInWorldRoutine, Code(InWorldRoutine)},
-      {address::kCashRoutine, Code(CashRoutine)},
-      {address::kWorldModeRoutine, Code(WorldModeRoutine)},
-      {address::kCareerCompletionRoutine, Code(CareerCompletionRoutine)},
-      {address::kChallengeSeriesCompletionRoutine, Code(ChallengeSeriesCompletionRoutine)},
-      {address::kGameCompletionRoutine, Code(GameCompletionRoutine)},
-  };
+#define SIM_PLACE_Out(Name) {address::k##Name##Routine, Code(Name##Routine)},
+#define SIM_PLACE_OutWith SIM_PLACE_Out
+#define SIM_PLACE_OutByHandle SIM_PLACE_Out
+#define SIM_PLACE_OutByPhase SIM_PLACE_Out
+#define SIM_PLACE_TextByHandle SIM_PLACE_Out
+#define SIM_PLACE_Text SIM_PLACE_Out
+#define SIM_PLACE_LowByte SIM_PLACE_Out
+#define SIM_PLACE_ObjectCall SIM_PLACE_Out
+#define SIM_PLACE_PointerGlobal(Name)
+#define SIM_PLACE_NamePointer(Name)
+#define SIM_PLACE_Field(Name)
+#define SIM_PLACE(Kind, Name, variable, address, Type, argument, meaning) SIM_PLACE_##Kind(Name)
+  const Placement plain[] = {TARVESK_GAME_VALUES(SIM_PLACE)};
   for (const Placement& routine : plain) PlaceJump(routine.address, routine.code);
 
   PlaceSehFramePrologue(address::kTickRoutine, Code(TickRoutine), unhookable == kTick);
@@ -350,28 +260,33 @@ void PlaceGameRoutines(int unhookable) {
                     unhookable == kLocationName);
   PlaceFramePointerPrologue(address::kHoldClearRoutine, Code(HoldClearRoutine),
                             unhookable == kHoldClear);
-  PlaceRegisterSavePrologue(address::kHoldSetRoutine, Code(HoldSetRoutine),
-                            unhookable == kHoldSet);
+  PlaceRegisterSavePrologue(address::kHoldSetRoutine, Code(HoldSetRoutine), unhookable == kHoldSet);
 
   UpdateGlobals();
   ResetRecords();
 }
 
 void UpdateGlobals() {
-  WriteWord(address::kPlayerRaceStatusGlobal, ValueOf(game.playerRaceStatus, &playerRaceStatus));
-  memcpy(playerRaceStatus.bytes + address::kPlayerPlaceOffset, &game.playerPlace, 4);
-  memcpy(playerRaceStatus.bytes + address::kPlayerLapsCompletedOffset, &game.playerLapsCompleted,
-         4);
-
-  memcpy(worldCarStorage, game.worldCarName.text, kTextCapacity);
-  WriteWord(address::kWorldCarGlobal,
-            game.worldCarName.set ? AddressOf(worldCarStorage) + address::kWorldCarNameBack : 0);
-  memcpy(raceCarStorage + 120, game.raceCarName.text, kTextCapacity);
-  WriteWord(address::kRaceCarGlobal,
-            game.raceCarName.set ? AddressOf(raceCarStorage + 120) - address::kRaceCarNameAhead
-                                 : 0);
-
-  WriteWord(address::kFrontEndGlobal, ValueOf(game.frontEndObject, frontEndObject));
+#define SIM_GLOBAL_PointerGlobal(Name, variable, argument) \
+  WriteWord(address::k##Name##Global, ValueOf(game.variable, variable##Object));
+#define SIM_GLOBAL_Field(Name, variable, argument) \
+  memcpy(argument##Object + address::k##Name##Offset, &game.variable, sizeof game.variable);
+#define SIM_GLOBAL_NamePointer(Name, variable, argument)                                          \
+  memcpy(variable##Object + kNameAt, game.variable.text, kTextCapacity);                          \
+  WriteWord(address::k##Name##Global, game.variable.set ? AddressOf(variable##Object + kNameAt) - \
+                                                              static_cast<uint32_t>(argument)     \
+                                                        : 0);
+#define SIM_GLOBAL_Out(Name, variable, argument)
+#define SIM_GLOBAL_OutWith SIM_GLOBAL_Out
+#define SIM_GLOBAL_OutByHandle SIM_GLOBAL_Out
+#define SIM_GLOBAL_OutByPhase SIM_GLOBAL_Out
+#define SIM_GLOBAL_TextByHandle SIM_GLOBAL_Out
+#define SIM_GLOBAL_Text SIM_GLOBAL_Out
+#define SIM_GLOBAL_LowByte SIM_GLOBAL_Out
+#define SIM_GLOBAL_ObjectCall SIM_GLOBAL_Out
+#define SIM_GLOBAL(Kind, Name, variable, address, Type, argument, meaning) \
+  SIM_GLOBAL_##Kind(Name, variable, argument)
+  TARVESK_GAME_VALUES(SIM_GLOBAL)
 }
 
 }  // namespace simgame

@@ -4,15 +4,16 @@
 
 #include <stdint.h>
 
+#include "host/game_interface.h"
+
 namespace simgame {
 
-// The hooked routines in the plug-in's table order.
+// The hooked routines in the plug-in's table order (TARVESK_HOOKED_ROUTINES).
 enum HookedRoutine : int {
-  kLocationName = 0,  // 0x617C00
-  kTick = 1,          // 0x6B7930
-  kHoldClear = 2,     // 0x5C3160
-  kHoldSet = 3,       // 0x5CF130
-  kHookedRoutines = 4,
+#define SIM_HOOKED_ROUTINE(Name, address, meaning) k##Name,
+  TARVESK_HOOKED_ROUTINES(SIM_HOOKED_ROUTINE)
+#undef SIM_HOOKED_ROUTINE
+      kHookedRoutines,
 };
 
 uint32_t HookedRoutineAddress(HookedRoutine routine);

@@ -5,6 +5,8 @@
 
 #include <stdint.h>
 
+#include "host/game_interface.h"
+
 namespace simgame {
 
 inline constexpr int kTextCapacity = 1024;
@@ -31,41 +33,57 @@ struct PointerGlobal {
   uint32_t raw;
 };
 
+// The optional form of a value a routine writes through its pointer.
+template <typename Type>
+struct OptionalValue;
+template <>
+struct OptionalValue<int32_t> {
+  using Field = OptionalInt;
+};
+// The race handle: 32 bits, written signed or unsigned.
+template <>
+struct OptionalValue<uint32_t> {
+  using Field = OptionalInt;
+};
+template <>
+struct OptionalValue<float> {
+  using Field = OptionalFloat;
+};
+
 struct GameState {
   // The hooked routines' own results.
   int32_t tickResult;
   int32_t holdSetResult;
   int32_t holdClearResult;
 
-  // Race context.
-  OptionalInt raceHandle;
-  OptionalText eventName;
-  OptionalInt raceType, raceGate;
-  PointerGlobal playerRaceStatus;
-  int32_t playerPlace, playerLapsCompleted;
-
-  // Race readings.
-  OptionalInt lapCount, checkpointCounter, driftScore, duelPhase, raceFinished;
-
-  // Vehicle identity.
-  OptionalText worldCarName, raceCarName;
-  OptionalInt raceCarIsWorldCar, raceCarIsModel, raceCarModel;
-
-  // Pursuit.
-  OptionalInt pursuitPresent, bustedFlag;
-  OptionalFloat escapeTimer, escapeTimerReference, heatLevel;
-
-  // Readouts.
-  OptionalFloat duelPoints, duelDistance, speed, completion, timeLeft, bounty, costToState;
-  OptionalInt units, copsDisabled;
-
-  // World and front end.
-  OptionalText playerName;
-  uint8_t inWorld;  // the answer in AL; the routine puts garbage above it
-  OptionalInt cash;
-  PointerGlobal frontEndObject;
-  int32_t worldMode;
-  OptionalFloat careerCompletion, challengeSeriesCompletion, gameCompletion;
+  // One field per entry of TARVESK_GAME_VALUES (host/game_interface.h): what the routine
+  // writes (unset: nothing), what the global points at, the object field, the answer.
+#define SIM_STATE_Out(Type, variable) OptionalValue<Type>::Field variable;
+#define SIM_STATE_OutWith SIM_STATE_Out
+#define SIM_STATE_OutByHandle SIM_STATE_Out
+#define SIM_STATE_OutByPhase SIM_STATE_Out
+#define SIM_STATE_TextByHandle(Type, variable) OptionalText variable;
+#define SIM_STATE_Text SIM_STATE_TextByHandle
+#define SIM_STATE_NamePointer SIM_STATE_TextByHandle
+#define SIM_STATE_LowByte(Type, variable) uint8_t variable;  // the answer in AL
+#define SIM_STATE_ObjectCall(Type, variable) Type variable;
+#define SIM_STATE_Field SIM_STATE_ObjectCall
+#define SIM_STATE_PointerGlobal(Type, variable) PointerGlobal variable;
+#define SIM_STATE(Kind, Name, variable, address, Type, argument, meaning) \
+  SIM_STATE_##Kind(Type, variable)
+  TARVESK_GAME_VALUES(SIM_STATE)
+#undef SIM_STATE
+#undef SIM_STATE_Out
+#undef SIM_STATE_OutWith
+#undef SIM_STATE_OutByHandle
+#undef SIM_STATE_OutByPhase
+#undef SIM_STATE_TextByHandle
+#undef SIM_STATE_Text
+#undef SIM_STATE_NamePointer
+#undef SIM_STATE_LowByte
+#undef SIM_STATE_ObjectCall
+#undef SIM_STATE_Field
+#undef SIM_STATE_PointerGlobal
 
   // Nonzero: the routines that fill a buffer copy like strncpy, so a text of the buffer's size
   // or longer fills it whole and leaves no NUL.

@@ -2,14 +2,14 @@
 // plays a scenario, for the end-to-end tests under Wine. Never shipped.
 //
 //   nfsc-sim.exe [options] SCENARIO
-//     --entry-point HEX   AddressOfEntryPoint to present (default 0x47E926, the supported game)
+//     --entry-point HEX   AddressOfEntryPoint to present (default: the supported game's)
 //     --plugin PATH       the plug-in, relative to this folder (default tarvesk.asi)
 //     --log PATH          the session log (default: the TARVESK_DISCORD_LOG variable, which
 //                         the recording discord-rpc.dll appends to as well)
 //     --x87-control HEX   the x87 control word the game runs with (default 0x007F)
 //     --mxcsr HEX         the MXCSR the game runs with (default 0x9FC0)
-//     --unhookable HEX    give that hooked routine (0x617C00, 0x6B7930, 0x5C3160 or
-//                         0x5CF130) a prologue no hooking kit can relocate
+//     --unhookable HEX    give the hooked routine at that address a prologue no hooking
+//                         kit can relocate
 //     --check             read the scenario, print its steps as understood, and stop
 //
 // Exit codes: 0 every check held; 1 a check failed (FAIL lines in the log); 2 bad command
@@ -22,7 +22,7 @@
 #include <string.h>
 
 #include "game_routines.h"
-#include "host/host_addresses.h"
+#include "host/game_interface.h"
 #include "scenario.h"
 #include "session.h"
 #include "sim_log.h"

@@ -1,8 +1,8 @@
 #include "scenario.h"
 
 #include <errno.h>
-#include <stdarg.h>
 #include <math.h>
+#include <stdarg.h>
 #include <stddef.h>
 #include <stdlib.h>
 #include <string.h>
@@ -13,14 +13,14 @@ namespace simgame {
 namespace {
 
 enum class VariableKind {
-  kInt,       // a routine's signed 32-bit answer; unset: writes nothing
-  kHandle,    // the race handle, 32 bits written either signed or unsigned; unset: writes nothing
-  kFloat,     // a routine's float answer; unset: writes nothing
-  kText,      // a routine that fills a buffer; unset: writes nothing
-  kCarName,   // a car name the game owns; unset: its pointer global holds 0
-  kPointer,   // a pointer global: valid (an object the simulated game owns) or a raw value
-  kValue,     // always has a value: a result, a returned number, an object field
-  kByte,      // the answer in AL, 0 to 255
+  kInt,      // a routine's signed 32-bit answer; unset: writes nothing
+  kHandle,   // the race handle, 32 bits written either signed or unsigned; unset: writes nothing
+  kFloat,    // a routine's float answer; unset: writes nothing
+  kText,     // a routine that fills a buffer; unset: writes nothing
+  kCarName,  // a car name the game owns; unset: its pointer global holds 0
+  kPointer,  // a pointer global: valid (an object the simulated game owns) or a raw value
+  kValue,    // always has a value: a result, a returned number, an object field
+  kByte,     // the answer in AL, 0 to 255
 };
 
 struct Variable {
@@ -29,57 +29,48 @@ struct Variable {
   size_t offset;
 };
 
-#define SIM_VARIABLE(name, kind) {#name, VariableKind::kind, offsetof(GameState, name)}
-#define SIM_POINTER(name) {#name, VariableKind::kPointer, offsetof(GameState, name)}
+// The kind of a routine's value, by the type it writes.
+template <typename Type>
+constexpr VariableKind KindOf();
+template <>
+constexpr VariableKind KindOf<int32_t>() {
+  return VariableKind::kInt;
+}
+template <>
+constexpr VariableKind KindOf<uint32_t>() {
+  return VariableKind::kHandle;
+}
+template <>
+constexpr VariableKind KindOf<float>() {
+  return VariableKind::kFloat;
+}
 
+#define SIM_VARIABLE(name, kind) {#name, VariableKind::kind, offsetof(GameState, name)},
+// The game's values, in the order of TARVESK_GAME_VALUES.
+#define SIM_VARIABLE_Out(Type, variable) {#variable, KindOf<Type>(), offsetof(GameState, variable)},
+#define SIM_VARIABLE_OutWith SIM_VARIABLE_Out
+#define SIM_VARIABLE_OutByHandle SIM_VARIABLE_Out
+#define SIM_VARIABLE_OutByPhase SIM_VARIABLE_Out
+#define SIM_VARIABLE_TextByHandle(Type, variable) SIM_VARIABLE(variable, kText)
+#define SIM_VARIABLE_Text SIM_VARIABLE_TextByHandle
+#define SIM_VARIABLE_NamePointer(Type, variable) SIM_VARIABLE(variable, kCarName)
+#define SIM_VARIABLE_PointerGlobal(Type, variable) SIM_VARIABLE(variable, kPointer)
+#define SIM_VARIABLE_Field(Type, variable) SIM_VARIABLE(variable, kValue)
+#define SIM_VARIABLE_ObjectCall SIM_VARIABLE_Field
+#define SIM_VARIABLE_LowByte(Type, variable) SIM_VARIABLE(variable, kByte)
+#define SIM_GAME_VARIABLE(Kind, Name, variable, address, Type, argument, meaning) \
+  SIM_VARIABLE_##Kind(Type, variable)
+
+// clang-format off
 const Variable kVariables[] = {
-    SIM_VARIABLE(tickResult, kValue),
-    SIM_VARIABLE(holdSetResult, kValue),
-    SIM_VARIABLE(holdClearResult, kValue),
-    SIM_VARIABLE(raceHandle, kHandle),
-    SIM_VARIABLE(eventName, kText),
-    SIM_VARIABLE(raceType, kInt),
-    SIM_VARIABLE(raceGate, kInt),
-    SIM_POINTER(playerRaceStatus),
-    SIM_VARIABLE(playerPlace, kValue),
-    SIM_VARIABLE(playerLapsCompleted, kValue),
-    SIM_VARIABLE(lapCount, kInt),
-    SIM_VARIABLE(checkpointCounter, kInt),
-    SIM_VARIABLE(driftScore, kInt),
-    SIM_VARIABLE(duelPhase, kInt),
-    SIM_VARIABLE(raceFinished, kInt),
-    SIM_VARIABLE(worldCarName, kCarName),
-    SIM_VARIABLE(raceCarName, kCarName),
-    SIM_VARIABLE(raceCarIsWorldCar, kInt),
-    SIM_VARIABLE(raceCarIsModel, kInt),
-    SIM_VARIABLE(raceCarModel, kInt),
-    SIM_VARIABLE(pursuitPresent, kInt),
-    SIM_VARIABLE(bustedFlag, kInt),
-    SIM_VARIABLE(escapeTimer, kFloat),
-    SIM_VARIABLE(escapeTimerReference, kFloat),
-    SIM_VARIABLE(heatLevel, kFloat),
-    SIM_VARIABLE(duelPoints, kFloat),
-    SIM_VARIABLE(duelDistance, kFloat),
-    SIM_VARIABLE(speed, kFloat),
-    SIM_VARIABLE(completion, kFloat),
-    SIM_VARIABLE(timeLeft, kFloat),
-    SIM_VARIABLE(bounty, kFloat),
-    SIM_VARIABLE(costToState, kFloat),
-    SIM_VARIABLE(units, kInt),
-    SIM_VARIABLE(copsDisabled, kInt),
-    SIM_VARIABLE(playerName, kText),
-    SIM_VARIABLE(inWorld, kByte),
-    SIM_VARIABLE(cash, kInt),
-    SIM_POINTER(frontEndObject),
-    SIM_VARIABLE(worldMode, kValue),
-    SIM_VARIABLE(careerCompletion, kFloat),
-    SIM_VARIABLE(challengeSeriesCompletion, kFloat),
-    SIM_VARIABLE(gameCompletion, kFloat),
-    SIM_VARIABLE(textsFillBuffer, kValue),
+    // The hooked routines' own results.
+    SIM_VARIABLE(tickResult, kValue)
+    SIM_VARIABLE(holdSetResult, kValue)
+    SIM_VARIABLE(holdClearResult, kValue)
+    TARVESK_GAME_VALUES(SIM_GAME_VARIABLE)
+    SIM_VARIABLE(textsFillBuffer, kValue)
 };
-
-#undef SIM_VARIABLE
-#undef SIM_POINTER
+// clang-format on
 
 constexpr int kMaxTextLength = kTextCapacity - 24;
 // The default tick value: one frame at 60 frames a second, as a float.
@@ -172,8 +163,7 @@ bool FloatValue(Cursor& cursor, const char* what, const std::string& word, float
   if (strncmp(text, "bits:", 5) == 0) {
     int64_t bits = 0;
     if (!ParseInteger(text + 5, 0, 0xFFFFFFFFll, bits) || strncmp(text + 5, "0x", 2) != 0) {
-      return Error(cursor, "%s: '%s' is not bits:0x followed by up to 8 hex digits", what,
-                   text);
+      return Error(cursor, "%s: '%s' is not bits:0x followed by up to 8 hex digits", what, text);
     }
     const uint32_t pattern = static_cast<uint32_t>(bits);
     memcpy(&value, &pattern, sizeof value);
@@ -184,12 +174,12 @@ bool FloatValue(Cursor& cursor, const char* what, const std::string& word, float
   errno = 0;
   const float parsed = numeric ? strtof(text, &end) : 0.0f;
   if (!numeric || end == text || *end != '\0') {
-    return Error(cursor, "%s: '%s' is not a number (write e.g. 75.5, -1e-3, nan, -inf or bits:0x7FC00001)",
+    return Error(cursor,
+                 "%s: '%s' is not a number (write e.g. 75.5, -1e-3, nan, -inf or bits:0x7FC00001)",
                  what, text);
   }
   if (isinf(parsed)) {
-    return Error(cursor, "%s: '%s' is beyond the float range (write inf for infinity)", what,
-                 text);
+    return Error(cursor, "%s: '%s' is beyond the float range (write inf for infinity)", what, text);
   }
   value = parsed;
   return true;
@@ -368,8 +358,7 @@ bool ParseAssignment(Cursor& cursor, const std::string& command, Step& step) {
 
   if (step.kind == StepKind::kUnset) {
     if (variable->kind == VariableKind::kValue || variable->kind == VariableKind::kByte) {
-      return Error(cursor, "%s: %s always has a value; set it instead", what.c_str(),
-                   name.c_str());
+      return Error(cursor, "%s: %s always has a value; set it instead", what.c_str(), name.c_str());
     }
     return true;
   }
@@ -377,11 +366,9 @@ bool ParseAssignment(Cursor& cursor, const std::string& command, Step& step) {
   switch (variable->kind) {
     case VariableKind::kInt:
     case VariableKind::kValue:
-      return IntegerValue(cursor, what.c_str(), Word(cursor), INT32_MIN, INT32_MAX,
-                          step.integer);
+      return IntegerValue(cursor, what.c_str(), Word(cursor), INT32_MIN, INT32_MAX, step.integer);
     case VariableKind::kHandle:
-      if (!IntegerValue(cursor, what.c_str(), Word(cursor), INT32_MIN, UINT32_MAX,
-                        step.integer)) {
+      if (!IntegerValue(cursor, what.c_str(), Word(cursor), INT32_MIN, UINT32_MAX, step.integer)) {
         return false;
       }
       step.integer = static_cast<int32_t>(static_cast<uint32_t>(step.integer));
@@ -401,8 +388,8 @@ bool ParseAssignment(Cursor& cursor, const std::string& command, Step& step) {
       // A raw value: isNull marks it as such.
       step.isNull = true;
       if (ParseInteger(word, 0, UINT32_MAX, step.integer)) return true;
-      return Error(cursor, "%s: expected valid or a 32-bit value such as 0, got '%s'",
-                   what.c_str(), word.c_str());
+      return Error(cursor, "%s: expected valid or a 32-bit value such as 0, got '%s'", what.c_str(),
+                   word.c_str());
     }
   }
   return false;
@@ -436,8 +423,8 @@ bool ParseStep(Cursor& cursor, Step& step) {
     }
   } else if (command == "holdset" || command == "holdclear") {
     step.kind = command == "holdset" ? StepKind::kHoldSet : StepKind::kHoldClear;
-    if (!AtEnd(cursor) && !IntegerValue(cursor, command.c_str(), Word(cursor), INT32_MIN,
-                                        INT32_MAX, step.integer)) {
+    if (!AtEnd(cursor) &&
+        !IntegerValue(cursor, command.c_str(), Word(cursor), INT32_MIN, INT32_MAX, step.integer)) {
       return false;
     }
   } else if (command == "wait-boot") {

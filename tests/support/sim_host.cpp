@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "host/game_access.h"
+#include "host/game_interface.h"
 #include "host/host.h"
-#include "host/host_addresses.h"
 
 namespace tarvesk::sim {
 namespace {
@@ -63,8 +63,12 @@ Region NameRegion(const std::optional<std::string>& name, uint32_t address, Name
   return Usable(address, std::max<uint64_t>(name->size() + 1, kCarObjectTail));
 }
 
-uint32_t WorldCarNameAddress() { return state.worldCarObject - host_address::kWorldCarNameBack; }
-uint32_t RaceCarNameAddress() { return state.raceCarObject + host_address::kRaceCarNameAhead; }
+uint32_t WorldCarNameAddress() {
+  return state.worldCarObject + static_cast<uint32_t>(host_address::kWorldCarNameOffset);
+}
+uint32_t RaceCarNameAddress() {
+  return state.raceCarObject + static_cast<uint32_t>(host_address::kRaceCarNameOffset);
+}
 
 bool Inside(const Region& region, uint64_t address) {
   return address >= region.begin && address < region.end;
@@ -113,13 +117,13 @@ bool ReadGlobal(uint32_t address, uint32_t size, void* out) {
   if (address == host_address::kPlayerRaceStatusGlobal) {
     Record("PlayerRaceStatus");
     value = state.playerRaceStatus;
-  } else if (address == host_address::kWorldCarGlobal) {
+  } else if (address == host_address::kWorldCarNameGlobal) {
     Record("WorldCarName");
     value = state.worldCarName ? state.worldCarObject : 0;
-  } else if (address == host_address::kRaceCarGlobal) {
+  } else if (address == host_address::kRaceCarNameGlobal) {
     Record("RaceCarName");
     value = state.raceCarName ? state.raceCarObject : 0;
-  } else if (address == host_address::kFrontEndGlobal) {
+  } else if (address == host_address::kFrontEndObjectGlobal) {
     Record("FrontEndObject");
     value = state.frontEndObject;
   } else {
@@ -187,144 +191,55 @@ int32_t CallHoldSetRoutine(void* object, int32_t argument) {
   return state.holdSetResult;
 }
 
-void GetRaceHandle(uint32_t* handle, int32_t which) {
-  Record("GetRaceHandle", 1, which);
-  Answer(handle, state.raceHandle);
-}
-void CallEventNameRoutine(char* buffer, int32_t size, uint32_t raceHandle) {
-  Record("GetEventName", 2, size, raceHandle);
-  sim::WriteText(buffer, size, state.eventName);
-}
-void GetRaceType(int32_t* raceType, uint32_t raceHandle) {
-  Record("GetRaceType", 1, raceHandle);
-  Answer(raceType, state.raceType);
-}
-void GetRaceGate(int32_t* gate, uint32_t raceHandle) {
-  Record("GetRaceGate", 1, raceHandle);
-  Answer(gate, state.raceGate);
-}
-
-void GetLapCount(int32_t* count, uint32_t raceHandle) {
-  Record("GetLapCount", 1, raceHandle);
-  Answer(count, state.lapCount);
-}
-void GetCheckpointCounter(int32_t* value, int32_t zero) {
-  Record("GetCheckpointCounter", 1, zero);
-  Answer(value, state.checkpointCounter);
-}
-void GetDriftScore(int32_t* score, int32_t zero) {
-  Record("GetDriftScore", 1, zero);
-  Answer(score, state.driftScore);
-}
-void GetDuelPhase(int32_t* phase, uint32_t raceHandle) {
-  Record("GetDuelPhase", 1, raceHandle);
-  Answer(phase, state.duelPhase);
-}
-void GetRaceFinished(int32_t* finished, int32_t zero) {
-  Record("GetRaceFinished", 1, zero);
-  Answer(finished, state.raceFinished);
-}
-
-void GetRaceCarIsWorldCar(int32_t* result, uint32_t raceHandle) {
-  Record("GetRaceCarIsWorldCar", 1, raceHandle);
-  Answer(result, state.raceCarIsWorldCar);
-}
-void GetRaceCarIsModel(int32_t* result, uint32_t raceHandle) {
-  Record("GetRaceCarIsModel", 1, raceHandle);
-  Answer(result, state.raceCarIsModel);
-}
-void GetRaceCarModel(int32_t* x, uint32_t raceHandle) {
-  Record("GetRaceCarModel", 1, raceHandle);
-  Answer(x, state.raceCarModel);
-}
-
-void GetPursuitPresent(int32_t* present, int32_t which) {
-  Record("GetPursuitPresent", 1, which);
-  Answer(present, state.pursuitPresent);
-}
-void GetBustedFlag(int32_t* busted) {
-  Record("GetBustedFlag");
-  Answer(busted, state.bustedFlag);
-}
-void GetEscapeTimer(float* seconds) {
-  Record("GetEscapeTimer");
-  Answer(seconds, state.escapeTimer);
-}
-void GetEscapeTimerReference(float* seconds) {
-  Record("GetEscapeTimerReference");
-  Answer(seconds, state.escapeTimerReference);
-}
-void GetHeatLevel(float* heat, int32_t zero) {
-  Record("GetHeatLevel", 1, zero);
-  Answer(heat, state.heatLevel);
-}
-
-void GetDuelPoints(float* points, int32_t zero, int32_t phase) {
-  Record("GetDuelPoints", 2, zero, phase);
-  Answer(points, state.duelPoints);
-}
-void GetDuelDistance(float* distance, int32_t three) {
-  Record("GetDuelDistance", 1, three);
-  Answer(distance, state.duelDistance);
-}
-void GetUnits(int32_t* units) {
-  Record("GetUnits");
-  Answer(units, state.units);
-}
-void GetSpeed(float* speed, int32_t zero) {
-  Record("GetSpeed", 1, zero);
-  Answer(speed, state.speed);
-}
-void GetCompletion(float* completion, int32_t zero) {
-  Record("GetCompletion", 1, zero);
-  Answer(completion, state.completion);
-}
-void GetTimeLeft(float* seconds, int32_t zero) {
-  Record("GetTimeLeft", 1, zero);
-  Answer(seconds, state.timeLeft);
-}
-void GetBounty(float* bounty) {
-  Record("GetBounty");
-  Answer(bounty, state.bounty);
-}
-void GetCopsDisabled(int32_t* count) {
-  Record("GetCopsDisabled");
-  Answer(count, state.copsDisabled);
-}
-void GetCostToState(float* cost) {
-  Record("GetCostToState");
-  Answer(cost, state.costToState);
-}
-
-void CallPlayerNameRoutine(char* buffer, int32_t size) {
-  Record("GetPlayerName", 1, size);
-  // The game's routine is given 32 as its bound.
-  sim::WriteText(buffer, size, state.playerName);
-}
-uint32_t CallInWorldRoutine() {
-  Record("InWorld");
-  return state.inWorldAnswer;
-}
-void GetCash(int32_t* cash) {
-  Record("GetCash");
-  Answer(cash, state.cash);
-}
-int32_t GetWorldMode(uint32_t frontEndObject) {
-  Record("GetWorldMode", 1, frontEndObject);
-  return state.worldMode;
-}
-void GetCareerCompletion(float* completion) {
-  Record("GetCareerCompletion");
-  Answer(completion, state.careerCompletion);
-}
-void GetChallengeSeriesCompletion(float* completion) {
-  Record("GetChallengeSeriesCompletion");
-  Answer(completion, state.challengeSeriesCompletion);
-}
-void GetGameCompletion(float* completion) {
-  Record("GetGameCompletion");
-  Answer(completion, state.gameCompletion);
-}
+// The routines of TARVESK_GAME_VALUES: each call is recorded under the composer's function
+// name with the arguments it was given, and answered from the state. The globals and fields
+// are answered by the memory image below.
+#define TARVESK_SIM_Out(Name, Type, variable) \
+  void Get##Name(Type* value) {               \
+    Record("Get" #Name);                      \
+    Answer(value, state.variable);            \
+  }
+#define TARVESK_SIM_OutWith(Name, Type, variable) \
+  void Get##Name(Type* value, int32_t argument) { \
+    Record("Get" #Name, 1, argument);             \
+    Answer(value, state.variable);                \
+  }
+#define TARVESK_SIM_OutByHandle(Name, Type, variable) \
+  void Get##Name(Type* value, uint32_t raceHandle) {  \
+    Record("Get" #Name, 1, raceHandle);               \
+    Answer(value, state.variable);                    \
+  }
+#define TARVESK_SIM_OutByPhase(Name, Type, variable)                 \
+  void Get##Name(Type* value, int32_t argument, int32_t duelPhase) { \
+    Record("Get" #Name, 2, argument, duelPhase);                     \
+    Answer(value, state.variable);                                   \
+  }
+#define TARVESK_SIM_TextByHandle(Name, Type, variable)                        \
+  void Call##Name##Routine(char* buffer, int32_t size, uint32_t raceHandle) { \
+    Record("Get" #Name, 2, size, raceHandle);                                 \
+    sim::WriteText(buffer, size, state.variable);                             \
+  }
+#define TARVESK_SIM_Text(Name, Type, variable)           \
+  void Call##Name##Routine(char* buffer, int32_t size) { \
+    Record("Get" #Name, 1, size);                        \
+    sim::WriteText(buffer, size, state.variable);        \
+  }
+#define TARVESK_SIM_LowByte(Name, Type, variable) \
+  uint32_t Call##Name##Routine() {                \
+    Record(#Name);                                \
+    return state.variable;                        \
+  }
+#define TARVESK_SIM_ObjectCall(Name, Type, variable) \
+  Type Get##Name(uint32_t object) {                  \
+    Record("Get" #Name, 1, object);                  \
+    return state.variable;                           \
+  }
+#define TARVESK_SIM_PointerGlobal(Name, Type, variable)
+#define TARVESK_SIM_NamePointer(Name, Type, variable)
+#define TARVESK_SIM_Field(Name, Type, variable)
+#define TARVESK_SIM(Kind, Name, variable, address, Type, argument, meaning) \
+  TARVESK_SIM_##Kind(Name, Type, variable)
+TARVESK_GAME_VALUES(TARVESK_SIM)
 
 uint32_t ReadableBytes(uint32_t address, uint32_t wanted) {
   ++state.memoryQueries;

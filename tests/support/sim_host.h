@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "host/game_interface.h"
+
 namespace tarvesk::sim {
 
 // One call into the game, with up to three arguments as the composer passed them (pointers are
@@ -42,46 +44,46 @@ struct HostState {
   int32_t holdSetResult = 0;
   int32_t holdClearResult = 0;
 
-  // Race context.
-  std::optional<uint32_t> raceHandle;
-  std::optional<std::string> eventName;
-  std::optional<int32_t> raceType;
-  std::optional<int32_t> raceGate;
-  // The global's value. The object lies there, 0x100 bytes of which the first
+  // One field per entry of TARVESK_GAME_VALUES. A routine's value is optional: empty, the
+  // routine writes nothing. A name that is empty means its pointer global holds 0; otherwise
+  // the global holds the car object's address (below), and the name lies at the entry's
+  // offset from it, followed by its NUL unless NameMemory says otherwise. The low-byte answer
+  // is the full 32-bit answer, of which only the low byte is meaningful.
+#define TARVESK_SIM_Out(Type, variable) std::optional<Type> variable;
+#define TARVESK_SIM_OutWith TARVESK_SIM_Out
+#define TARVESK_SIM_OutByHandle TARVESK_SIM_Out
+#define TARVESK_SIM_OutByPhase TARVESK_SIM_Out
+#define TARVESK_SIM_TextByHandle(Type, variable) std::optional<std::string> variable;
+#define TARVESK_SIM_Text TARVESK_SIM_TextByHandle
+#define TARVESK_SIM_NamePointer TARVESK_SIM_TextByHandle
+#define TARVESK_SIM_LowByte(Type, variable) uint32_t variable = 0;
+#define TARVESK_SIM_ObjectCall(Type, variable) Type variable = 0;
+#define TARVESK_SIM_PointerGlobal TARVESK_SIM_ObjectCall
+#define TARVESK_SIM_Field TARVESK_SIM_ObjectCall
+#define TARVESK_SIM(Kind, Name, variable, address, Type, argument, meaning) \
+  TARVESK_SIM_##Kind(Type, variable)
+  TARVESK_GAME_VALUES(TARVESK_SIM)
+#undef TARVESK_SIM
+#undef TARVESK_SIM_Out
+#undef TARVESK_SIM_OutWith
+#undef TARVESK_SIM_OutByHandle
+#undef TARVESK_SIM_OutByPhase
+#undef TARVESK_SIM_TextByHandle
+#undef TARVESK_SIM_Text
+#undef TARVESK_SIM_NamePointer
+#undef TARVESK_SIM_LowByte
+#undef TARVESK_SIM_ObjectCall
+#undef TARVESK_SIM_PointerGlobal
+#undef TARVESK_SIM_Field
+
+  // The race status object lies at playerRaceStatus, 0x100 bytes of which the first
   // playerRaceStatusReadable are readable, when the value is inside the part of the address
   // space a 32-bit process can use (0x10000 to 0x7FFF0000); nothing is readable elsewhere.
-  uint32_t playerRaceStatus = 0;
   uint32_t playerRaceStatusReadable = 0x100;
-  int32_t playerPlace = 0;
-  int32_t playerLapsCompleted = 0;
-
-  // Race readings.
-  std::optional<int32_t> lapCount, checkpointCounter, driftScore, duelPhase, raceFinished;
-
-  // Vehicle identity: an empty name means the pointer global holds 0. Otherwise the global
-  // holds the car object's address, and the name lies 104 bytes before (world) or 120 bytes
-  // after (race) it, followed by its NUL unless NameMemory says otherwise.
-  std::optional<std::string> worldCarName, raceCarName;
+  // Where the car objects lie, and how readable their names are.
   uint32_t worldCarObject = kWorldCarObject, raceCarObject = kRaceCarObject;
   NameMemory worldCarNameMemory = NameMemory::kTerminated;
   NameMemory raceCarNameMemory = NameMemory::kTerminated;
-  std::optional<int32_t> raceCarIsWorldCar, raceCarIsModel, raceCarModel;
-
-  // Pursuit.
-  std::optional<int32_t> pursuitPresent, bustedFlag;
-  std::optional<float> escapeTimer, escapeTimerReference, heatLevel;
-
-  // Readouts.
-  std::optional<float> duelPoints, duelDistance, speed, completion, timeLeft, bounty, costToState;
-  std::optional<int32_t> units, copsDisabled;
-
-  // World and front end.
-  std::optional<std::string> playerName;
-  uint32_t inWorldAnswer = 0;  // the full 32-bit answer; only its low byte is meaningful
-  std::optional<int32_t> cash;
-  uint32_t frontEndObject = 0;
-  int32_t worldMode = 0;
-  std::optional<float> careerCompletion, challengeSeriesCompletion, gameCompletion;
 
   // The text routines copy like strncpy: a text of size bytes or more fills the whole buffer
   // and leaves no NUL. Otherwise they write at most size - 1 bytes and a NUL.

@@ -72,7 +72,7 @@ TEST(TickThreads, BootRacesTicksWithoutOverlapAndBothArrive) {
     // A world chase in its cooldown: every tick's clock differs, so every tick publishes.
     sim::HostState& host = sim::Host();
     host.recordCalls = false;
-    host.inWorldAnswer = 1;
+    host.inWorld = 1;
     host.pursuitPresent = 1;
     host.raceType = -1;
     host.escapeTimerReference = 90.0f;

@@ -138,7 +138,7 @@ TEST_F(CheckedReadsTest, CarNamesAreReadOnlyWhereReadableAndAlwaysTerminated) {
     SCOPED_TRACE(c.name);
     sim::StartBootedSession();
     sim::Host().playerName = "Kay";
-    sim::Host().inWorldAnswer = 1;
+    sim::Host().inWorld = 1;
     sim::Host().worldCarName = c.carName;
     sim::Host().worldCarObject = c.object;
     sim::Host().worldCarNameMemory = c.memory;

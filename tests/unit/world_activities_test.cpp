@@ -52,14 +52,14 @@ class WorldActivitiesTest : public ::testing::Test {
 
   static void InFrontEnd(int32_t worldMode) {
     sim::Host().playerName = "Kay";
-    sim::Host().inWorldAnswer = 0;
+    sim::Host().inWorld = 0;
     sim::Host().frontEndObject = kFrontEnd;
     sim::Host().worldMode = worldMode;
   }
 
   static void Driving(const char* carName) {
     sim::Host().playerName = "Kay";
-    sim::Host().inWorldAnswer = 1;
+    sim::Host().inWorld = 1;
     sim::Host().worldCarName = carName;
   }
 

@@ -8,6 +8,9 @@
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
+#include <windows.h>
+
+#include "host/game_interface.h"
 
 #define FAULTY_THISCALL __attribute__((thiscall))
 
@@ -15,7 +18,10 @@ namespace {
 
 enum Routine { kLocation, kTick, kHoldClear, kHoldSet, kRoutines };
 
-const uint32_t kAddresses[kRoutines] = {0x617C00, 0x6B7930, 0x5C3160, 0x5CF130};
+namespace address = tarvesk::host_address;
+
+const uint32_t kAddresses[kRoutines] = {address::kLocationNameRoutine, address::kTickRoutine,
+                                        address::kHoldClearRoutine, address::kHoldSetRoutine};
 // nfsc-sim's prologue lengths: mov eax, ecx + call rel32; push -1 + push imm32;
 // push ebp + mov ebp, esp + sub esp, imm8; push esi + mov esi, ecx + push edi + mov edi, [esp+0Ch].
 const uint32_t kPrologueLengths[kRoutines] = {7, 7, 6, 8};
@@ -25,7 +31,9 @@ uint8_t* trampolines = nullptr;
 
 bool Fault(const char* name) { return strcmp(fault, name) == 0; }
 
-uint8_t* At(uint32_t address) { return reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(address)); }
+uint8_t* At(uint32_t address) {
+  return reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(address));
+}
 
 void PutJump(uint8_t* at, uint8_t opcode, const void* target) {
   at[0] = opcode;
@@ -72,17 +80,20 @@ const char kOwnName[] = "KEMPTON DOCKS";
 void MisuseGameRoutines() {
   if (Fault("event-name-size")) {
     char name[128];
-    reinterpret_cast<void(__attribute__((cdecl)) *)(char*, int32_t, uint32_t)>(At(0x4A2F10))(name, 64, 0);
+    reinterpret_cast<void(__attribute__((cdecl))*)(char*, int32_t, uint32_t)>(
+        At(address::kEventNameRoutine))(name, 64, 0);
   }
   if (Fault("race-handle")) {
     int32_t type = -1;
-    reinterpret_cast<void(__attribute__((cdecl)) *)(int32_t*, uint32_t)>(At(0x4A2050))(&type, 5);
+    reinterpret_cast<void(__attribute__((cdecl))*)(int32_t*, uint32_t)>(
+        At(address::kRaceTypeRoutine))(&type, 5);
   }
   if (Fault("null-out")) {
-    reinterpret_cast<void(__attribute__((cdecl)) *)(int32_t*)>(At(0x4A0940))(nullptr);
+    reinterpret_cast<void(__attribute__((cdecl))*)(int32_t*)>(At(address::kCashRoutine))(nullptr);
   }
   if (Fault("world-mode-object")) {
-    reinterpret_cast<int32_t(FAULTY_THISCALL*)(void*)>(At(0x83F110))(reinterpret_cast<void*>(16));
+    reinterpret_cast<int32_t(FAULTY_THISCALL*)(void*)>(At(address::kWorldModeRoutine))(
+        reinterpret_cast<void*>(16));
   }
 }
 
