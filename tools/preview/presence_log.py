@@ -4,8 +4,10 @@ Lines of interest:
   tick N                     the game called its per-tick routine for the N-th time
   update thread=T f="..." …  one Discord_UpdatePresence, with every field of the record
   FAIL …                     the simulated game found a fault
-Texts are quoted with \\" \\\\ and \\xNN escapes (the bytes are UTF-8, as Discord is given them),
-and a null pointer is the bare word null.
+Texts are quoted with \\" \\\\ and \\xNN escapes, and a null pointer is the bare word null.
+The bytes are what discord-rpc.dll was handed; Discord reads them as UTF-8, so they are
+decoded the same way here, each byte that is not part of a well-formed sequence shown as the
+replacement character U+FFFD, and the text marked as not UTF-8.
 """
 
 import re
@@ -19,9 +21,8 @@ class LogError(Exception):
     pass
 
 
-def unquote(value):
-    """The text a quoted log value stands for, decoded as UTF-8 as Discord decodes it; None for
-    null."""
+def unquote_bytes(value):
+    """The bytes a quoted log value stands for; None for null."""
     if value == 'null':
         return None
     if len(value) < 2 or value[0] != '"' or value[-1] != '"':
@@ -42,15 +43,25 @@ def unquote(value):
             continue
         data.extend(c.encode('latin-1'))
         index += 1
-    return data.decode('utf-8', 'replace')
+    return bytes(data)
+
+
+def decode(data):
+    """The text as Discord reads it, and whether any byte was not UTF-8. Python's decoder
+    replaces each maximal ill-formed subsequence with one U+FFFD, as browsers do."""
+    try:
+        return data.decode('utf-8'), False
+    except UnicodeDecodeError:
+        return data.decode('utf-8', 'replace'), True
 
 
 class Update:
     """One Discord_UpdatePresence: the six texts and the start time it was handed."""
 
-    def __init__(self, thread, texts, start, tick):
+    def __init__(self, thread, texts, start, tick, invalid=frozenset()):
         self.thread = thread
         self.texts = texts          # field name -> str or None
+        self.invalid = invalid      # the fields whose bytes were not all UTF-8
         self.start = start          # the startTimestamp as logged: a number or the word BOOT
         self.tick = tick            # the tick it came from; 0 before the first tick
 
@@ -81,9 +92,16 @@ def parse(lines):
             if 'state' not in fields:
                 raise LogError('line %d: an update without its fields: %s' % (number, text))
             thread = fields.get('thread', '')
-            texts = {name: unquote(fields[name]) for name in TEXT_FIELDS}
+            texts = {}
+            invalid = set()
+            for name in TEXT_FIELDS:
+                data = unquote_bytes(fields[name])
+                texts[name], bad = (None, False) if data is None else decode(data)
+                if bad:
+                    invalid.add(name)
             tick = 0 if thread.startswith('worker') else log.ticks
-            log.updates.append(Update(thread, texts, fields['startTimestamp'], tick))
+            log.updates.append(Update(thread, texts, fields['startTimestamp'], tick,
+                                      frozenset(invalid)))
         elif text.startswith('FAIL '):
             log.failures.append(text[len('FAIL '):])
         elif text.startswith('load '):
@@ -92,5 +110,7 @@ def parse(lines):
 
 
 def read(path):
+    # The log is ASCII, every other byte of a text escaped; read as Latin-1, a stray raw byte
+    # would still stand for itself.
     with open(path, encoding='latin-1') as file:
         return parse(file.readlines())

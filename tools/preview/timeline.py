@@ -57,13 +57,14 @@ class Clock:
 class Change:
     """The presence as it stands after one tick (or the boot) that sent updates."""
 
-    def __init__(self, time, tick, updates, texts, started, changed):
+    def __init__(self, time, tick, updates, texts, started, changed, invalid=frozenset()):
         self.time = time            # seconds since boot, on the game's clock
         self.tick = tick            # 0 for the boot presence
         self.updates = updates      # how many Discord updates it took
         self.texts = texts          # field -> str or None, as Discord has it now
         self.started = started      # whether the start time is set (Discord shows "elapsed")
         self.changed = changed      # the fields that differ from the entry before
+        self.invalid = invalid      # the fields that were not UTF-8 (shown with U+FFFD)
 
     def __getitem__(self, name):
         return self.texts[name]
@@ -82,7 +83,8 @@ def changes(log, clock):
         texts = dict(updates[-1].texts)
         changed = {name for name in TEXT_FIELDS if (texts[name] or '') != (shown[name] or '')}
         started = updates[-1].start not in ('0', '')
-        result.append(Change(clock.since_boot(tick), tick, len(updates), texts, started, changed))
+        result.append(Change(clock.since_boot(tick), tick, len(updates), texts, started, changed,
+                             updates[-1].invalid))
         shown = texts
     return result
 
@@ -112,6 +114,7 @@ def elapsed_text(seconds):
 
 
 EMPTY = '\u00b7'
+REPLACEMENT = '\ufffd'
 
 
 def shown(text):
@@ -156,4 +159,6 @@ def render(entries, title=None, length=None, text_width=44):
     lines.append('')
     lines.append('%s: no text. x2, x3: updates sent in that tick. Times are the game\'s '
                  'clock since boot.' % EMPTY)
+    if any(entry.invalid for entry in entries):
+        lines.append('%s: bytes that are not UTF-8, shown as Discord shows them.' % REPLACEMENT)
     return '\n'.join(line.rstrip() for line in lines) + '\n'
