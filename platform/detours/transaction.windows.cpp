@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 
 #include "code_memory.h"
 #include "trampoline.h"
@@ -55,7 +56,8 @@ HookError Keep(const HookError& error) {
 }
 
 bool Overlap(const uint8_t* a, const uint8_t* b) {
-  return (a <= b ? static_cast<size_t>(b - a) : static_cast<size_t>(a - b)) < kJumpPatchSize;
+  const uint32_t from = AddressOf(a), to = AddressOf(b);
+  return (from <= to ? to - from : from - to) < kJumpPatchSize;
 }
 
 // Builds every trampoline on one read-write page; nothing outside that page changes.
@@ -71,7 +73,7 @@ HookError BuildTrampolines(const TrampolinePage& page) {
     if (built.status != TrampolineStatus::kOk) {
       return Refused(built, AddressOf(hook.routine), source, available);
     }
-    for (size_t b = 0; b < trampoline.size; ++b) slot[b] = trampoline.code[b];
+    std::memcpy(slot, trampoline.code, trampoline.size);
     hook.trampoline = slot;
   }
   return {};

@@ -2,9 +2,9 @@
 
 #include <cstring>
 #include <ctime>
-#include <mutex>
 
 #include "presence/discord_text.h"
+#include "presence/presence_lock.h"
 #include "tables/image_keys.h"
 
 #ifndef TARVESK_DISCORD_APP_ID
@@ -17,10 +17,9 @@ const char kDiscordApplicationId[] = TARVESK_DISCORD_APP_ID;
 
 namespace {
 
-// The worker thread's start-up and the game thread's publishes must never overlap, so that
-// no update reaches the library while Discord_Initialize runs. A plain mutex is enough: the
-// worker holds it only for the start-up, once.
-std::mutex presenceLock;
+// The worker thread's start-up and the game thread's publishes must never overlap
+// (presence_lock.h), so that no update reaches the library while Discord_Initialize runs. A
+// plain lock is enough: the worker holds it only for the start-up, once.
 PresenceCache cache;
 
 const char* DiscordRichPresence::*const kSlotFields[kPresenceSlots] = {
@@ -97,12 +96,12 @@ void SetPresence(const char* state, const char* details, const char* largeImageK
                  int64_t startTime) {
   const char* const texts[kPresenceSlots] = {state,          details,       largeImageKey,
                                              largeImageText, smallImageKey, smallImageText};
-  std::lock_guard<std::mutex> hold(presenceLock);
+  PresenceLockHold hold;
   SetPresenceLocked(texts, startTime);
 }
 
 void StartDiscordSession() {
-  std::lock_guard<std::mutex> hold(presenceLock);
+  PresenceLockHold hold;
   Discord_Initialize(kDiscordApplicationId, nullptr, 1, nullptr);
 
   DiscordRichPresence& record = cache.record;
@@ -128,7 +127,7 @@ void StartDiscordSession() {
 const PresenceCache& CurrentPresenceCache() { return cache; }
 
 void ResetPresenceCache() {
-  std::lock_guard<std::mutex> hold(presenceLock);
+  PresenceLockHold hold;
   std::memset(&cache, 0, sizeof cache);
 }
 

@@ -1,0 +1,46 @@
+// The floor's reads of the game's globals, objects and texts: plain loads, without the checks
+// and copies the plug-in makes of what the game hands over (checked_reads.cpp), which are the
+// plug-in's own cost and not a read the tick must make. Linked into tarvesk_floor.asi in place
+// of checked_reads.cpp; the floor gives only the benchmark's valid objects.
+#include "host/game_access.h"
+#include "host/game_interface.h"
+#include "host/host.h"
+
+namespace tarvesk::host {
+namespace {
+
+uint32_t Load(uint32_t address) {
+  return *reinterpret_cast<const volatile uint32_t*>(static_cast<uintptr_t>(address));
+}
+
+const char* NameAt(uint32_t address) {
+  return reinterpret_cast<const char*>(static_cast<uintptr_t>(address));
+}
+
+}  // namespace
+
+void GetEventName(char* buffer, int32_t size, uint32_t raceHandle) {
+  CallEventNameRoutine(buffer, size, raceHandle);
+}
+uint32_t PlayerRaceStatus() { return Load(host_address::kPlayerRaceStatusGlobal); }
+int32_t PlayerPlace(uint32_t status) {
+  return static_cast<int32_t>(Load(status + host_address::kPlayerPlaceOffset));
+}
+int32_t PlayerLapsCompleted(uint32_t status) {
+  return static_cast<int32_t>(Load(status + host_address::kPlayerLapsCompletedOffset));
+}
+const char* WorldCarName() {
+  const uint32_t base = Load(host_address::kWorldCarNameGlobal);
+  return base != 0 ? NameAt(base + static_cast<uint32_t>(host_address::kWorldCarNameOffset))
+                   : nullptr;
+}
+const char* RaceCarName() {
+  const uint32_t base = Load(host_address::kRaceCarNameGlobal);
+  return base != 0 ? NameAt(base + static_cast<uint32_t>(host_address::kRaceCarNameOffset))
+                   : nullptr;
+}
+void GetPlayerName(char* buffer, int32_t size) { CallPlayerNameRoutine(buffer, size); }
+bool InWorld() { return (CallInWorldRoutine() & 0xFFu) != 0; }
+uint32_t FrontEndObject() { return Load(host_address::kFrontEndObjectGlobal); }
+
+}  // namespace tarvesk::host

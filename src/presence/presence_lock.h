@@ -1,0 +1,20 @@
+// The one lock around the presence cache: the worker thread's start-up against the game
+// thread's publishes. A plain system lock on Windows (an SRWLOCK, which needs no start-up code
+// and keeps nothing on the heap), std::mutex where the native tests run.
+#pragma once
+
+namespace tarvesk {
+
+void LockPresence();
+void UnlockPresence();
+
+// Holds the lock for a scope.
+class PresenceLockHold {
+ public:
+  PresenceLockHold() { LockPresence(); }
+  ~PresenceLockHold() { UnlockPresence(); }
+  PresenceLockHold(const PresenceLockHold&) = delete;
+  PresenceLockHold& operator=(const PresenceLockHold&) = delete;
+};
+
+}  // namespace tarvesk

@@ -1,0 +1,15 @@
+#include <mutex>
+
+#include "presence/presence_lock.h"
+
+namespace tarvesk {
+namespace {
+
+std::mutex presenceLock;
+
+}  // namespace
+
+void LockPresence() { presenceLock.lock(); }
+void UnlockPresence() { presenceLock.unlock(); }
+
+}  // namespace tarvesk

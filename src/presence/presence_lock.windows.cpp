@@ -1,0 +1,17 @@
+// std::mutex would bring in the C++ runtime's exception machinery (its lock can throw), and
+// with it an emergency allocation pool the runtime keeps on the heap from load on.
+#include <windows.h>
+
+#include "presence/presence_lock.h"
+
+namespace tarvesk {
+namespace {
+
+SRWLOCK presenceLock = SRWLOCK_INIT;
+
+}  // namespace
+
+void LockPresence() { AcquireSRWLockExclusive(&presenceLock); }
+void UnlockPresence() { ReleaseSRWLockExclusive(&presenceLock); }
+
+}  // namespace tarvesk
