@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The preview's command line answers before any work is done: `scripts/preview --help` prints
 the options at once, installing and building nothing, and a page path that cannot be written is
-refused in one line, with exit code 2, before the session is played (no traceback, no timeline).
+refused in one line, with exit code 2, before the session is played (no traceback, no timeline)
+and, by scripts/preview, before anything is built.
 """
 
 import argparse
@@ -57,6 +58,20 @@ def check_unwritable(preview, work):
         if run.returncode != 2 or run.stderr.splitlines() != [message] or run.stdout:
             failures.append('--html %s: exit code %d, stdout %r, stderr %r; expected 2 and %r'
                             % (page, run.returncode, run.stdout, run.stderr, message))
+    # scripts/preview refuses it before it installs or builds anything.
+    page, message = (text.format(work=work) for text in UNWRITABLE_PAGES[0])
+    build = os.path.join(work, 'refused-build')
+    started = time.monotonic()
+    run = subprocess.run([os.path.join(ROOT, 'scripts', 'preview'), '--build-dir', build,
+                          '--scenario', scenario, '--html', page],
+                         capture_output=True, text=True, timeout=60)
+    took = time.monotonic() - started
+    if run.returncode != 2 or run.stderr.splitlines() != [message] or run.stdout:
+        failures.append('scripts/preview --html %s: exit code %d, stdout %r, stderr %r; expected '
+                        '2 and %r' % (page, run.returncode, run.stdout, run.stderr, message))
+    if os.path.exists(build) or took > 5:
+        failures.append('scripts/preview --html %s: built or installed first (%.1f s)'
+                        % (page, took))
     return failures
 
 

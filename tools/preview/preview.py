@@ -114,6 +114,8 @@ def main():
                         help='the Discord application\'s name, shown above the texts')
     parser.add_argument('--timeout', metavar='SECONDS', type=float, default=300,
                         help='the longest a run of the simulated game may take (default 300)')
+    # scripts/preview asks first, so that a wrong path is refused before it installs or builds.
+    parser.add_argument('--options-only', action='store_true', help=argparse.SUPPRESS)
     options = parser.parse_args()
     build = options.build_dir
     options.simgame = options.simgame or os.path.join(build, 'tests', 'simgame', 'nfsc-sim.exe')
@@ -125,6 +127,8 @@ def main():
         fail('%s: cannot open the scenario' % options.scenario, 2)
     if options.html:
         check_writable(options.html)
+    if options.options_only:
+        return 0
 
     log, clock = play(options)
     entries = timeline.changes(log, clock)
