@@ -287,6 +287,9 @@ def main():
         failed = True
     if failed:
         print('log: %s\nexpected: %s' % (log, options.expected))
+        print('if the change of behaviour is meant, rewrite the expected log from a run and read '
+              'the difference: scripts/rewrite-log %s' % os.path.relpath(
+                  options.scenario, os.path.join(os.path.dirname(__file__), '..', '..')))
     return 1 if failed else 0
 
 
