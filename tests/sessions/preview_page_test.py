@@ -1,13 +1,13 @@
 #!/usr/bin/env python3
 """The preview's page, as a browser lays it out, and its terminal timeline: the evening session
-is played through the real plug-in and its page written; headless Chromium opens it as a phone
-(390 px, the viewport tag honoured) and as a desktop (1280 px). At both widths the DOM must hold
-every presence of the session in order, exactly as the checked expected log has them, with
-nothing loaded from elsewhere, and the layout must fit: the document no wider than the window,
-every card inside it, the timeline above the card on the phone and beside it on the desktop,
-each line cut with an ellipsis holding its full text as its title and in the texts beside the
-card, the small image's letters readable and its tile set apart from the large one's, its key
-shown on hover. The timeline printed must list the same presences, in its columns, at the
+is played through the real plug-in and its page written; headless Chromium opens it as phones
+(390 and 320 px, the viewport tag honoured) and as a desktop (1280 px). At each width the DOM
+must hold every presence of the session in order, exactly as the checked expected log has them,
+with nothing loaded from elsewhere, and the layout must fit: the document no wider than the
+window, every card inside it, the timeline above the card on a phone and beside it on the
+desktop, each line cut with an ellipsis holding its full text as its title and in the texts
+beside the card, the small image's letters readable and its tile set apart from the large
+one's, its key shown on hover. The timeline printed must list the same presences, in its columns, at the
 moments of the game's clock.
 
 The expected presences are taken from the expected log kept beside the scenario, not from the
