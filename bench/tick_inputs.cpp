@@ -216,9 +216,13 @@ float Alternate(float value, int tick) {
 
 const TickPath kPaths[] = {
     {"front end, safehouse", [](TickInputs& in, InputSet set) { FrontEnd(in, set, 3); },
-     [](TickInputs& in, const TickInputs& base, int tick) { in.cash = Alternate(base.cash, tick); }},
+     [](TickInputs& in, const TickInputs& base, int tick) {
+       in.cash = Alternate(base.cash, tick);
+     }},
     {"front end, car lot", [](TickInputs& in, InputSet set) { FrontEnd(in, set, 4); },
-     [](TickInputs& in, const TickInputs& base, int tick) { in.cash = Alternate(base.cash, tick); }},
+     [](TickInputs& in, const TickInputs& base, int tick) {
+       in.cash = Alternate(base.cash, tick);
+     }},
     {"front end, main menu", [](TickInputs& in, InputSet set) { FrontEnd(in, set, 8); },
      [](TickInputs& in, const TickInputs& base, int tick) {
        in.challengeSeriesCompletion = Alternate(base.challengeSeriesCompletion, tick);
@@ -226,31 +230,54 @@ const TickPath kPaths[] = {
     {"front end, neutral", [](TickInputs& in, InputSet set) { FrontEnd(in, set, 0); },
      [](TickInputs& in, const TickInputs&, int tick) { in.worldMode = tick % 2 == 0 ? 0 : 10; }},
     {"free roam", Driving,
-     [](TickInputs& in, const TickInputs&, int tick) { in.location[0] = tick % 2 == 0 ? 'S' : 'T'; }},
+     [](TickInputs& in, const TickInputs&, int tick) {
+       in.location[0] = tick % 2 == 0 ? 'S' : 'T';
+     }},
     {"world chase, cooldown", [](TickInputs& in, InputSet set) { Chase(in, set, true); },
-     [](TickInputs& in, const TickInputs& base, int tick) { in.escapeTimer = Alternate(base.escapeTimer, tick); }},
+     [](TickInputs& in, const TickInputs& base, int tick) {
+       in.escapeTimer = Alternate(base.escapeTimer, tick);
+     }},
     {"world chase, heat", [](TickInputs& in, InputSet set) { Chase(in, set, false); },
-     [](TickInputs& in, const TickInputs& base, int tick) { in.bounty = Alternate(base.bounty, tick); }},
+     [](TickInputs& in, const TickInputs& base, int tick) {
+       in.bounty = Alternate(base.bounty, tick);
+     }},
     {"race, circuit (1)", [](TickInputs& in, InputSet set) { Race(in, set, 1, CircuitTrackKeys); },
-     [](TickInputs& in, const TickInputs& base, int tick) { in.playerPlace = Alternate(base.playerPlace, tick); }},
+     [](TickInputs& in, const TickInputs& base, int tick) {
+       in.playerPlace = Alternate(base.playerPlace, tick);
+     }},
     {"race, sprint (2)", [](TickInputs& in, InputSet set) { Race(in, set, 2, SprintTrackKeys); },
-     [](TickInputs& in, const TickInputs& base, int tick) { in.completion = Alternate(base.completion, tick); }},
+     [](TickInputs& in, const TickInputs& base, int tick) {
+       in.completion = Alternate(base.completion, tick);
+     }},
     {"race, drift (5)", [](TickInputs& in, InputSet set) { Race(in, set, 5, DriftTrackKeys); },
-     [](TickInputs& in, const TickInputs& base, int tick) { in.driftScore = Alternate(base.driftScore, tick); }},
+     [](TickInputs& in, const TickInputs& base, int tick) {
+       in.driftScore = Alternate(base.driftScore, tick);
+     }},
     {"race, checkpoint (7)",
      [](TickInputs& in, InputSet set) { Race(in, set, 7, CheckpointTrackKeys); },
-     [](TickInputs& in, const TickInputs& base, int tick) { in.timeLeft = Alternate(base.timeLeft, tick); }},
+     [](TickInputs& in, const TickInputs& base, int tick) {
+       in.timeLeft = Alternate(base.timeLeft, tick);
+     }},
     {"race, speedtrap (8)",
      [](TickInputs& in, InputSet set) { Race(in, set, 8, SpeedtrapTrackKeys); },
-     [](TickInputs& in, const TickInputs& base, int tick) { in.speed = Alternate(base.speed, tick); }},
+     [](TickInputs& in, const TickInputs& base, int tick) {
+       in.speed = Alternate(base.speed, tick);
+     }},
     {"race, canyon duel (9)",
      [](TickInputs& in, InputSet set) { Race(in, set, 9, CanyonTrackKeys); },
-     [](TickInputs& in, const TickInputs& base, int tick) { in.duelDistance = Alternate(base.duelDistance, tick); }},
-    {"race, pursuit tag (10)", [](TickInputs& in, InputSet set) { Race(in, set, 10, TagTrackKeys); },
-     [](TickInputs& in, const TickInputs& base, int tick) { in.playerPlace = Alternate(base.playerPlace, tick); }},
+     [](TickInputs& in, const TickInputs& base, int tick) {
+       in.duelDistance = Alternate(base.duelDistance, tick);
+     }},
+    {"race, pursuit tag (10)",
+     [](TickInputs& in, InputSet set) { Race(in, set, 10, TagTrackKeys); },
+     [](TickInputs& in, const TickInputs& base, int tick) {
+       in.playerPlace = Alternate(base.playerPlace, tick);
+     }},
     {"race, pursuit challenge (13)",
      [](TickInputs& in, InputSet set) { Race(in, set, 13, CircuitTrackKeys); },
-     [](TickInputs& in, const TickInputs& base, int tick) { in.escapeTimer = Alternate(base.escapeTimer, tick); }},
+     [](TickInputs& in, const TickInputs& base, int tick) {
+       in.escapeTimer = Alternate(base.escapeTimer, tick);
+     }},
 };
 
 }  // namespace

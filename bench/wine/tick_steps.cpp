@@ -148,7 +148,10 @@ LONG CALLBACK OnStep(EXCEPTION_POINTERS* info) {
   }
   if (region == kDiscord || region == kOutside) {
     // Entered by a call: run it whole and pick up again where it returns.
-    if (region == kDiscord) ++count.updates; else ++count.outside;
+    if (region == kDiscord)
+      ++count.updates;
+    else
+      ++count.outside;
     uint32_t* const returnSlot = reinterpret_cast<uint32_t*>(context.Esp);
     resumeAddress = *returnSlot;
     *returnSlot = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(ResumeStepping));

@@ -72,6 +72,8 @@ DecodeStatus DecodeWithin15(const uint8_t* code, size_t available, Instruction* 
   const uint8_t operand_bytes = insn.operand_size_prefix ? 2 : 4;
   uint8_t immediate = 0;
   bool has_modrm = false;
+  // One line per shape, as the opcode maps list them.
+  // clang-format off
   switch (shape) {
     case kModrm: case kGroup3: case kModrmReg: case kLesVex: case kBoundEvex: case kPopXop:
     case kSse4aVmx:
@@ -89,6 +91,7 @@ DecodeStatus DecodeWithin15(const uint8_t* code, size_t available, Instruction* 
     case kRelz: insn.relative_size = operand_bytes; break;
     default: break;  // kNone; prefixes and escapes were consumed above
   }
+  // clang-format on
 
   if (has_modrm) {
     if (at == available) return DecodeStatus::kTruncated;
@@ -111,8 +114,10 @@ DecodeStatus DecodeWithin15(const uint8_t* code, size_t available, Instruction* 
     }
     if (shape == kSse4aVmx) {
       // EXTRQ (66 0F 78 /0 ib ib) and INSERTQ (F2 0F 78 ib ib); without F2/F3/66 it is VMREAD.
-      if (last_repeat == 0xF2 || (last_repeat == 0 && insn.operand_size_prefix)) immediate += 2;
-      else if (last_repeat == 0xF3) return DecodeStatus::kInvalid;
+      if (last_repeat == 0xF2 || (last_repeat == 0 && insn.operand_size_prefix))
+        immediate += 2;
+      else if (last_repeat == 0xF3)
+        return DecodeStatus::kInvalid;
     }
     if (shape != kModrmReg) {
       const bool needs_sib = !insn.address_size_prefix && mod != 3 && (modrm & 7) == 4;

@@ -20,10 +20,10 @@ enum class OpcodeMapId : uint8_t { kOneByte, k0F, k0F38, k0F3A };
 
 struct Instruction {
   uint8_t length;
-  uint8_t prefix_length;     // bytes before the first opcode byte
-  uint8_t opcode_length;     // 1 to 3 (0F, 0F 38 xx, 0F 3A xx)
+  uint8_t prefix_length;  // bytes before the first opcode byte
+  uint8_t opcode_length;  // 1 to 3 (0F, 0F 38 xx, 0F 3A xx)
   OpcodeMapId map;
-  uint8_t opcode;            // the last opcode byte
+  uint8_t opcode;  // the last opcode byte
   bool has_modrm;
   uint8_t modrm;
   uint8_t displacement_size;

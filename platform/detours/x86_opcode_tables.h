@@ -38,12 +38,14 @@ enum OpcodeShape : uint8_t {
 
 // Short aliases keep the grids below readable as the 16 x 16 maps of the manuals.
 namespace shape {
+// clang-format off
 inline constexpr OpcodeShape __ = kNone, Mr = kModrm, MI = kModrmImm8, MZ = kModrmImmz,
                              I1 = kImm8, I2 = kImm16, Iz = kImmz, En = kEnter, Mo = kMoffs,
                              Fp = kFarPointer, R1 = kRel8, Rz = kRelz, G3 = kGroup3,
                              MR = kModrmReg, LV = kLesVex, BE = kBoundEvex, PX = kPopXop,
                              D3 = k3dNow, S4 = kSse4aVmx, Pf = kPrefix, E0 = kEscape0F,
                              E8 = kEscape38, EA = kEscape3A, XX = kInvalid;
+// clang-format on
 }  // namespace shape
 
 inline constexpr OpcodeShape kOneByteMap[256] = {

@@ -7,8 +7,8 @@
 #include "activity/activity.h"
 #include "activity/location_hooks.h"
 #include "detours.h"
-#include "host/hook_table.h"
 #include "host/game_interface.h"
+#include "host/hook_table.h"
 #include "presence/presence.h"
 
 namespace tarvesk {

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "host/game_access.h"
-#include "host/host.h"
 #include "host/game_interface.h"
+#include "host/host.h"
 
 namespace tarvesk::host {
 namespace {
@@ -92,12 +92,14 @@ int32_t PlayerLapsCompleted(uint32_t status) {
 const char* WorldCarName() {
   static char name[kNameCapacity];
   const uint32_t base = ReadWord(host_address::kWorldCarNameGlobal);
-  return CopyName(name, worldCarCheck, base, base + static_cast<uint32_t>(host_address::kWorldCarNameOffset));
+  return CopyName(name, worldCarCheck, base,
+                  base + static_cast<uint32_t>(host_address::kWorldCarNameOffset));
 }
 const char* RaceCarName() {
   static char name[kNameCapacity];
   const uint32_t base = ReadWord(host_address::kRaceCarNameGlobal);
-  return CopyName(name, raceCarCheck, base, base + static_cast<uint32_t>(host_address::kRaceCarNameOffset));
+  return CopyName(name, raceCarCheck, base,
+                  base + static_cast<uint32_t>(host_address::kRaceCarNameOffset));
 }
 
 void GetPlayerName(char* buffer, int32_t size) {

@@ -1,6 +1,6 @@
-#include <mutex>
-
 #include "presence/presence_lock.h"
+
+#include <mutex>
 
 namespace tarvesk {
 namespace {

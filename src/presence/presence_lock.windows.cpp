@@ -1,8 +1,8 @@
 // std::mutex would bring in the C++ runtime's exception machinery (its lock can throw), and
 // with it an emergency allocation pool the runtime keeps on the heap from load on.
-#include <windows.h>
-
 #include "presence/presence_lock.h"
+
+#include <windows.h>
 
 namespace tarvesk {
 namespace {

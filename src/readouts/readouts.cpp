@@ -1,6 +1,5 @@
 #include "readouts/readouts.h"
 
-
 #include "host/host.h"
 #include "readouts/text_rules.h"
 

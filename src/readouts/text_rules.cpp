@@ -24,11 +24,11 @@ void GroupThousands(TextBuffer& text, int32_t value, GroupVariant variant) {
   } else if (value < 1000000) {
     PrintText(text, "%s%d,%03d%s", prefix, value / 1000, value % 1000, suffix);
   } else if (value < 1000000000) {
-    PrintText(text, "%s%d,%03d,%03d%s", prefix, value / 1000000,
-                  value / 1000 % 1000, value % 1000, suffix);
+    PrintText(text, "%s%d,%03d,%03d%s", prefix, value / 1000000, value / 1000 % 1000, value % 1000,
+              suffix);
   } else {
-    PrintText(text, "%s%d,%03d,%03d,%03d%s", prefix, value / 1000000000,
-                  value / 1000000 % 1000, value / 1000 % 1000, value % 1000, suffix);
+    PrintText(text, "%s%d,%03d,%03d,%03d%s", prefix, value / 1000000000, value / 1000000 % 1000,
+              value / 1000 % 1000, value % 1000, suffix);
   }
 }
 
@@ -70,8 +70,7 @@ void FormatRaceClock(TextBuffer& text, float seconds) {
   // Truncated, never rounded: a float just below .15 shows .14.
   const int32_t hundredths = ToInt32((static_cast<double>(seconds) - wholeSeconds) * 100.0);
   if (hours != 0) {
-    PrintText(text, "%d:%02d:%02d.%02d", hours, minutes % 60, secondsOfMinute,
-                  hundredths);
+    PrintText(text, "%d:%02d:%02d.%02d", hours, minutes % 60, secondsOfMinute, hundredths);
   } else if (minutes != 0) {
     PrintText(text, "%d:%02d.%02d", minutes, secondsOfMinute, hundredths);
   } else {

@@ -29,8 +29,12 @@ constexpr TextTable<57> CarBrandKeys = SortedTable(TextTable<57>{{
     {"Jaguar XK", "jaguar"},
     {"Koenigsegg CCX", "koenigsegg"},
     {"Lamborghini Gallardo", "lamborghini"},
-    {"Lamborghini Murci\xE9" "lago", "lamborghini"},
-    {"Lamborghini Murci\xE9" "lago LP640", "lamborghini"},
+    {"Lamborghini Murci\xE9"
+     "lago",
+     "lamborghini"},
+    {"Lamborghini Murci\xE9"
+     "lago LP640",
+     "lamborghini"},
     {"Lexus IS300", "lexus"},
     {"Lotus Elise", "lotus"},
     {"Lotus Europa S", "lotus"},
@@ -81,7 +85,9 @@ constexpr NumberTable<45> CarModelNames = SortedTable(NumberTable<45>{{
     {0x10EA9EF8, "BMW M3 GTR"},
     {0x6042374F, "Aston Martin DB9"},
     {0x69D99C84, "Toyota MR2"},
-    {0x45DE3784, "Lamborghini Murci\xE9" "lago LP640"},
+    {0x45DE3784,
+     "Lamborghini Murci\xE9"
+     "lago LP640"},
     {0x3D9127B7, "Mazda3 MPS"},
     {0x5CCB3B2A, "Dump Truck"},
     {0x4394ADB7, "Nissan Skyline GT-R R34"},
@@ -104,7 +110,9 @@ constexpr NumberTable<45> CarModelNames = SortedTable(NumberTable<45>{{
     {0x4F3A2698, "Mercedes-Benz SL65 AMG"},
     {0x4DFC5F4A, "Dodge Challenger Concept"},
     {0x1F3E6BB0, "Dodge Challenger Concept"},
-    {0x35B63534, "Lamborghini Murci\xE9" "lago"},
+    {0x35B63534,
+     "Lamborghini Murci\xE9"
+     "lago"},
     {0x23385707, "Mitsubishi Lancer"},
     {0x533C3D97, "Shelby GT500"},
     {0x780568E2, "Jaguar XK"},

@@ -53,9 +53,7 @@ constexpr int CompareText(const char* a, const char* b) {
   return left < right ? -1 : (left > right ? 1 : 0);
 }
 
-constexpr int CompareKeys(const TextRow& a, const TextRow& b) {
-  return CompareText(a.key, b.key);
-}
+constexpr int CompareKeys(const TextRow& a, const TextRow& b) { return CompareText(a.key, b.key); }
 constexpr int CompareKeys(const NumberRow& a, const NumberRow& b) {
   return a.key < b.key ? -1 : (a.key > b.key ? 1 : 0);
 }

@@ -150,9 +150,9 @@ constexpr TrackTableRows RowsOf(const TrackImageTable<N>& table) {
 }
 
 constexpr TrackTableRows TrackImageTables[kTrackTableCount] = {
-    RowsOf(CircuitTrackKeys),   RowsOf(SprintTrackKeys), RowsOf(DriftTrackKeys),
+    RowsOf(CircuitTrackKeys),    RowsOf(SprintTrackKeys),    RowsOf(DriftTrackKeys),
     RowsOf(CheckpointTrackKeys), RowsOf(SpeedtrapTrackKeys), RowsOf(CanyonTrackKeys),
-    RowsOf(TagTrackKeys),       RowsOf(KnockoutTrackKeys),
+    RowsOf(TagTrackKeys),        RowsOf(KnockoutTrackKeys),
 };
 
 }  // namespace tarvesk

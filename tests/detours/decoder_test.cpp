@@ -67,7 +67,8 @@ TEST(Decoder, EncodingTraps) {
       {"67 mov eax, [bx+disp16]", {0x67, 0x8B, 0x87, 0x34, 0x12}},
       {"67 mov eax, [si]: no SIB in 16-bit forms", {0x67, 0x8B, 0x04}},
       {"mov eax, [esp]: SIB", {0x8B, 0x04, 0x24}},
-      {"mov eax, [disp32 + none]: SIB base 5 with mod 0", {0x8B, 0x04, 0x25, 0x78, 0x56, 0x34, 0x12}},
+      {"mov eax, [disp32 + none]: SIB base 5 with mod 0",
+       {0x8B, 0x04, 0x25, 0x78, 0x56, 0x34, 0x12}},
       {"mov eax, [ebp + eax*4]: SIB base 5 with mod 1", {0x8B, 0x44, 0x85, 0x08}},
       {"mov eax, [disp32]", {0x8B, 0x05, 0x78, 0x56, 0x34, 0x12}},
       {"mov cr0, ebp ignores mod 0: no displacement", {0x0F, 0x22, 0x05}},
@@ -200,7 +201,8 @@ TEST(Decoder, ReportsBytesThatEndTooSoon) {
     EXPECT_EQ(DecodeInstruction(call, available, &insn), DecodeStatus::kTruncated) << available;
   }
   for (size_t available = 0; available < sizeof modrm_sib; ++available) {
-    EXPECT_EQ(DecodeInstruction(modrm_sib, available, &insn), DecodeStatus::kTruncated) << available;
+    EXPECT_EQ(DecodeInstruction(modrm_sib, available, &insn), DecodeStatus::kTruncated)
+        << available;
   }
   for (size_t available = 0; available < sizeof escape; ++available) {
     EXPECT_EQ(DecodeInstruction(escape, available, &insn), DecodeStatus::kTruncated) << available;

@@ -22,16 +22,16 @@ namespace tarvesk::detours {
 namespace {
 
 const char* const kDlls[] = {
-    "kernelbase.dll", "ntdll.dll",  "kernel32.dll", "user32.dll",   "gdi32.dll",
-    "advapi32.dll",   "ole32.dll",  "oleaut32.dll", "comctl32.dll", "shell32.dll",
-    "msvcr120.dll",   "ucrtbase.dll", "msvcp140.dll", "crypt32.dll", "dbghelp.dll",
-    "urlmon.dll",     "wininet.dll", "riched20.dll", "vbscript.dll", "jscript.dll",
+    "kernelbase.dll", "ntdll.dll",    "kernel32.dll", "user32.dll",   "gdi32.dll",
+    "advapi32.dll",   "ole32.dll",    "oleaut32.dll", "comctl32.dll", "shell32.dll",
+    "msvcr120.dll",   "ucrtbase.dll", "msvcp140.dll", "crypt32.dll",  "dbghelp.dll",
+    "urlmon.dll",     "wininet.dll",  "riched20.dll", "vbscript.dll", "jscript.dll",
 };
 
 struct Line {
   uint32_t offset;  // from the start of the section's first line
   uint8_t length;   // bytes objdump gave the instruction
-  bool undecoded;  // "(bad)" or ".byte"
+  bool undecoded;   // "(bad)" or ".byte"
   bool fused_wait;
 };
 
@@ -66,7 +66,8 @@ bool ParseLine(const char* text, uint32_t* address, uint8_t* bytes, size_t* coun
   if (digits == 0 || p[0] != ':' || p[1] != '\t') return false;
   p += 2;
   *count = 0;
-  while (HexDigit(p[0]) >= 0 && HexDigit(p[1]) >= 0 && (p[2] == ' ' || p[2] == '\t' || p[2] == '\n')) {
+  while (HexDigit(p[0]) >= 0 && HexDigit(p[1]) >= 0 &&
+         (p[2] == ' ' || p[2] == '\t' || p[2] == '\n')) {
     if (*count == kMaxInstructionLength) return false;
     bytes[(*count)++] = static_cast<uint8_t>(HexDigit(p[0]) * 16 + HexDigit(p[1]));
     p += 2;
@@ -167,9 +168,10 @@ void DisassembleDll(const char* dll, const ZydisDecoder& zydis, Tally& tally) {
           // A wrapped line continues the instruction above it.
           if (!section.lines.empty()) section.lines.back().length += static_cast<uint8_t>(count);
         } else {
-          Line line{offset, static_cast<uint8_t>(count),
-                    std::strncmp(mnemonic, "(bad)", 5) == 0 || std::strncmp(mnemonic, ".byte", 5) == 0,
-                    false};
+          Line line{
+              offset, static_cast<uint8_t>(count),
+              std::strncmp(mnemonic, "(bad)", 5) == 0 || std::strncmp(mnemonic, ".byte", 5) == 0,
+              false};
           line.fused_wait = bytes[0] == 0x9B && count > 1;
           section.lines.push_back(line);
         }
@@ -193,12 +195,13 @@ TEST(ObjdumpOracle, LengthsAgreeOnWineDlls) {
   for (const char* dll : kDlls) DisassembleDll(dll, zydis, tally);
   std::printf("objdump oracle: %zu DLLs, %ld instructions compared, %ld agree (%.4f%%)\n",
               sizeof kDlls / sizeof kDlls[0], tally.instructions, tally.agreed,
-              tally.instructions
-                  ? 100.0 * static_cast<double>(tally.agreed) / static_cast<double>(tally.instructions)
-                  : 0.0);
-  std::printf("objdump oracle: %ld fused FWAIT lines checked as two instructions, %ld (bad) or "
-              ".byte lines skipped\n",
-              tally.fused_waits, tally.undecoded_skipped);
+              tally.instructions ? 100.0 * static_cast<double>(tally.agreed) /
+                                       static_cast<double>(tally.instructions)
+                                 : 0.0);
+  std::printf(
+      "objdump oracle: %ld fused FWAIT lines checked as two instructions, %ld (bad) or "
+      ".byte lines skipped\n",
+      tally.fused_waits, tally.undecoded_skipped);
   EXPECT_GE(tally.instructions, 1'000'000);
   EXPECT_EQ(tally.agreed, tally.instructions);
 }

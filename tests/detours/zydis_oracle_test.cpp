@@ -41,10 +41,21 @@ void FillSample(Random& random, uint8_t (&bytes)[kMaxInstructionLength]) {
     bytes[at++] = kPrefixes[random.Below(sizeof kPrefixes)];
   }
   switch (random.Below(10)) {
-    case 0: case 1: case 2: bytes[at] = 0x0F; break;
-    case 3: bytes[at] = 0x0F; bytes[at + 1] = 0x38; break;
-    case 4: bytes[at] = 0x0F; bytes[at + 1] = 0x3A; break;
-    default: break;  // the one-byte map
+    case 0:
+    case 1:
+    case 2:
+      bytes[at] = 0x0F;
+      break;
+    case 3:
+      bytes[at] = 0x0F;
+      bytes[at + 1] = 0x38;
+      break;
+    case 4:
+      bytes[at] = 0x0F;
+      bytes[at + 1] = 0x3A;
+      break;
+    default:
+      break;  // the one-byte map
   }
 }
 
@@ -95,11 +106,13 @@ TEST(ZydisOracle, LegacyInstructionLengthsAgreeOnRandomBytes) {
   std::printf("zydis oracle: %d random 15-byte strings, seed %#llx\n", kSamples,
               static_cast<unsigned long long>(kSeed));
   std::printf("zydis oracle: %ld legacy instructions compared, %ld agree (%.4f%%)\n", compared,
-              agreed, compared ? 100.0 * static_cast<double>(agreed) / static_cast<double>(compared) : 0.0);
-  std::printf("zydis oracle: %ld VEX/EVEX/XOP/3DNow! skipped; Zydis rejected %ld, of which we "
-              "accept %ld and refuse %ld\n",
-              other_encodings, rejected_by_zydis_accepted + rejected_by_both,
-              rejected_by_zydis_accepted, rejected_by_both);
+              agreed,
+              compared ? 100.0 * static_cast<double>(agreed) / static_cast<double>(compared) : 0.0);
+  std::printf(
+      "zydis oracle: %ld VEX/EVEX/XOP/3DNow! skipped; Zydis rejected %ld, of which we "
+      "accept %ld and refuse %ld\n",
+      other_encodings, rejected_by_zydis_accepted + rejected_by_both, rejected_by_zydis_accepted,
+      rejected_by_both);
   EXPECT_GE(compared, 1'000'000);
   EXPECT_EQ(agreed, compared);
 }

@@ -43,9 +43,12 @@ void AppendLiteral(FuzzInput& in, std::string& format) {
 double WholeOrNot(FuzzInput& in) {
   const float value = in.Float();
   switch (in.Byte() % 4) {
-    case 0: return static_cast<double>(value);
-    case 1: return std::round(static_cast<double>(value));
-    case 2: return std::floor(static_cast<double>(value));
+    case 0:
+      return static_cast<double>(value);
+    case 1:
+      return std::round(static_cast<double>(value));
+    case 2:
+      return std::floor(static_cast<double>(value));
     default: {
       const uint64_t bits = static_cast<uint64_t>(in.Bits32()) << 32 | in.Bits32();
       double any;
@@ -102,8 +105,7 @@ void Build(FuzzInput& in, std::string format, std::tuple<Arguments...> arguments
       case 1: {
         const uint8_t width = in.Byte() % 10;
         const std::string conversion = width == 0 ? "%d" : "%0" + std::to_string(width) + "d";
-        Build(in, format + conversion, std::tuple_cat(arguments, std::make_tuple(in.Int())),
-              texts);
+        Build(in, format + conversion, std::tuple_cat(arguments, std::make_tuple(in.Int())), texts);
         return;
       }
       case 2:

@@ -66,8 +66,8 @@ _SimCallRoutine:
 .att_syntax prefix
 )");
 
-GameCallOutcome CallAsGame(uint32_t address, uint32_t ecx, const uint32_t* arguments,
-                           int count, int misalignment) {
+GameCallOutcome CallAsGame(uint32_t address, uint32_t ecx, const uint32_t* arguments, int count,
+                           int misalignment) {
   // Padding below the 16-byte boundary so that after the arguments are pushed the stack
   // pointer sits misalignment bytes below a boundary.
   const uint32_t padding = static_cast<uint32_t>(((misalignment - 4 * count) % 16 + 16) % 16);

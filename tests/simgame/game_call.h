@@ -10,13 +10,13 @@ namespace simgame {
 
 struct GameCallOutcome {
   uint32_t eax;
-  int32_t bytesPopped;  // what the callee removed from the stack besides the return address
+  int32_t bytesPopped;    // what the callee removed from the stack besides the return address
   const char* clobbered;  // the first callee-saved register not kept, or null
 };
 
 // Calls code at address with ECX = ecx and the given 32-bit stack arguments, the stack
 // pointer at the call being misalignment (0, 4, 8 or 12) bytes off a 16-byte boundary.
-GameCallOutcome CallAsGame(uint32_t address, uint32_t ecx, const uint32_t* arguments,
-                           int count, int misalignment);
+GameCallOutcome CallAsGame(uint32_t address, uint32_t ecx, const uint32_t* arguments, int count,
+                           int misalignment);
 
 }  // namespace simgame

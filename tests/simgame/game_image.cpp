@@ -1,9 +1,8 @@
 #include "game_image.h"
 
-#include <windows.h>
-
 #include <stdio.h>
 #include <string.h>
+#include <windows.h>
 
 namespace simgame {
 namespace {
@@ -17,7 +16,9 @@ alignas(4096) uint8_t gameRange[9 * 1024 * 1024];
 constexpr uint32_t kCallPrologueHelper = 0xBB0000;
 constexpr uint32_t kCallPrologueCounter = 0xBB0040;
 
-uint8_t* At(uint32_t address) { return reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(address)); }
+uint8_t* At(uint32_t address) {
+  return reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(address));
+}
 
 void PutRel32(uint32_t instructionEnd, uint32_t fieldAddress, uint32_t target) {
   WriteWord(fieldAddress, target - instructionEnd);
@@ -57,10 +58,9 @@ bool OpenGameRange() {
     return false;
   }
   DWORD previous = 0;
-  if (!VirtualProtect(At(kGameRangeBegin), kGameRangeEnd - kGameRangeBegin,
-                      PAGE_EXECUTE_READWRITE, &previous)) {
-    fprintf(stderr, "nfsc-sim: VirtualProtect of the game range failed (%lu)\n",
-            GetLastError());
+  if (!VirtualProtect(At(kGameRangeBegin), kGameRangeEnd - kGameRangeBegin, PAGE_EXECUTE_READWRITE,
+                      &previous)) {
+    fprintf(stderr, "nfsc-sim: VirtualProtect of the game range failed (%lu)\n", GetLastError());
     return false;
   }
   const uint8_t helper[] = {0xFF, 0x05, 0, 0, 0, 0, 0xC3};  // inc dword [counter]; ret
@@ -85,9 +85,9 @@ void PlaceJump(uint32_t address, const void* target) { PlaceTailJump(address, ta
 
 void PlaceSehFramePrologue(uint32_t start, const void* target, bool unhookable) {
   const uint8_t code[] = {
-      0x6A, 0xFF,                          // push -1
-      0x68, 0x58, 0x3A, 0x9C, 0x00,        // push 009C3A58h (the frame's handler table)
-      0x83, 0xC4, 0x08,                    // add esp, 8
+      0x6A, 0xFF,                    // push -1
+      0x68, 0x58, 0x3A, 0x9C, 0x00,  // push 009C3A58h (the frame's handler table)
+      0x83, 0xC4, 0x08,              // add esp, 8
   };
   const uint32_t address = PlaceGuard(start, sizeof code, unhookable);
   WriteBytes(address, code, sizeof code);

@@ -1,9 +1,8 @@
 #include "hook_watch.h"
 
-#include <windows.h>
-
 #include <stdio.h>
 #include <string.h>
+#include <windows.h>
 
 #include "game_routines.h"
 #include "sim_log.h"
@@ -86,8 +85,10 @@ BOOL WINAPI WatchedFlushInstructionCache(HANDLE process, LPCVOID address, SIZE_T
 Detour detours[] = {
     {"VirtualProtect", reinterpret_cast<const void*>(&WatchedVirtualProtect), nullptr, {}},
     {"VirtualProtectEx", reinterpret_cast<const void*>(&WatchedVirtualProtectEx), nullptr, {}},
-    {"FlushInstructionCache", reinterpret_cast<const void*>(&WatchedFlushInstructionCache),
-     nullptr, {}},
+    {"FlushInstructionCache",
+     reinterpret_cast<const void*>(&WatchedFlushInstructionCache),
+     nullptr,
+     {}},
 };
 
 // Writes through ntdll, so that it works whether or not the functions are already routed.
@@ -105,8 +106,9 @@ void WriteCode(uint8_t* at, const uint8_t* bytes, size_t count) {
 
 void SetRoutinePages(ULONG protect) {
   for (int index = 0; index < kHookedRoutines; ++index) {
-    PVOID base = reinterpret_cast<PVOID>(reinterpret_cast<uintptr_t>(Code(static_cast<HookedRoutine>(index))) &
-                                         ~static_cast<uintptr_t>(kPageSize - 1));
+    PVOID base = reinterpret_cast<PVOID>(
+        reinterpret_cast<uintptr_t>(Code(static_cast<HookedRoutine>(index))) &
+        ~static_cast<uintptr_t>(kPageSize - 1));
     SIZE_T length = kPageSize;
     ULONG previous = 0;
     ntProtectVirtualMemory(GetCurrentProcess(), &base, &length, protect, &previous);
@@ -151,8 +153,9 @@ bool ArmHookWatch() {
   for (Detour& detour : detours) {
     memcpy(detour.saved, detour.target, sizeof detour.saved);
     uint8_t jump[5] = {0xE9};
-    const uint32_t relative = static_cast<uint32_t>(
-        reinterpret_cast<uintptr_t>(detour.replacement) - (reinterpret_cast<uintptr_t>(detour.target) + 5));
+    const uint32_t relative =
+        static_cast<uint32_t>(reinterpret_cast<uintptr_t>(detour.replacement) -
+                              (reinterpret_cast<uintptr_t>(detour.target) + 5));
     memcpy(jump + 1, &relative, sizeof relative);
     WriteCode(detour.target, jump, sizeof jump);
   }
@@ -177,8 +180,9 @@ void ReportHookInstallation() {
   if (patchCount == 0) tarvesk::logtext::Put(line, " none");
   WriteLine(line);
   if (ambiguous) {
-    Fail("routines became patched together, without a protection change or instruction "
-         "cache flush between them: the order of the hooks is not known");
+    Fail(
+        "routines became patched together, without a protection change or instruction "
+        "cache flush between them: the order of the hooks is not known");
   }
 }
 

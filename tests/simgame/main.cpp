@@ -15,11 +15,10 @@
 // Exit codes: 0 every check held; 1 a check failed (FAIL lines in the log); 2 bad command
 // line or scenario (nothing is run and no log is written); 3 the game could not be prepared
 // or crashed.
-#include <windows.h>
-
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <windows.h>
 
 #include "game_routines.h"
 #include "host/game_interface.h"
@@ -66,26 +65,31 @@ int main(int argc, char** argv) {
     if (strcmp(argument, "--check") == 0) {
       checkOnly = true;
     } else if (strcmp(argument, "--entry-point") == 0 && hasValue) {
-      if (!ParseHex(argv[++index], 0xFFFFFFFFu, value)) return Usage("--entry-point needs a hex number");
+      if (!ParseHex(argv[++index], 0xFFFFFFFFu, value))
+        return Usage("--entry-point needs a hex number");
       options.entryPoint = value;
     } else if (strcmp(argument, "--unhookable") == 0 && hasValue) {
-      if (!ParseHex(argv[++index], 0xFFFFFFFFu, value)) return Usage("--unhookable needs a hex address");
+      if (!ParseHex(argv[++index], 0xFFFFFFFFu, value))
+        return Usage("--unhookable needs a hex address");
       int routine = 0;
       while (routine < simgame::kHookedRoutines &&
              simgame::HookedRoutineAddress(static_cast<simgame::HookedRoutine>(routine)) != value) {
         ++routine;
       }
-      if (routine == simgame::kHookedRoutines) return Usage("--unhookable needs a hooked routine's address");
+      if (routine == simgame::kHookedRoutines)
+        return Usage("--unhookable needs a hooked routine's address");
       options.unhookable = routine;
     } else if (strcmp(argument, "--plugin") == 0 && hasValue) {
       options.pluginPath = argv[++index];
     } else if (strcmp(argument, "--log") == 0 && hasValue) {
       logPath = argv[++index];
     } else if (strcmp(argument, "--x87-control") == 0 && hasValue) {
-      if (!ParseHex(argv[++index], 0xFFFFu, value)) return Usage("--x87-control needs a 16-bit hex number");
+      if (!ParseHex(argv[++index], 0xFFFFu, value))
+        return Usage("--x87-control needs a 16-bit hex number");
       options.floatingPoint.x87Control = static_cast<uint16_t>(value);
     } else if (strcmp(argument, "--mxcsr") == 0 && hasValue) {
-      if (!ParseHex(argv[++index], 0xFFFFu, value)) return Usage("--mxcsr needs a hex number below 0x10000");
+      if (!ParseHex(argv[++index], 0xFFFFu, value))
+        return Usage("--mxcsr needs a hex number below 0x10000");
       options.floatingPoint.mxcsr = value;
     } else if (argument[0] == '-' || scenarioPath != nullptr) {
       return Usage("unknown or incomplete argument");
@@ -106,8 +110,8 @@ int main(int argc, char** argv) {
   if (logPath != nullptr) {
     SetEnvironmentVariableA("TARVESK_DISCORD_LOG", logPath);
   } else {
-    const DWORD length = GetEnvironmentVariableA("TARVESK_DISCORD_LOG", environmentPath,
-                                                 sizeof environmentPath);
+    const DWORD length =
+        GetEnvironmentVariableA("TARVESK_DISCORD_LOG", environmentPath, sizeof environmentPath);
     if (length == 0 || length >= sizeof environmentPath) {
       return Usage("no log: give --log or set TARVESK_DISCORD_LOG");
     }

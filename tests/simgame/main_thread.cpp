@@ -1,8 +1,7 @@
 #include "main_thread.h"
 
-#include <windows.h>
-
 #include <stdio.h>
+#include <windows.h>
 
 namespace simgame {
 namespace {

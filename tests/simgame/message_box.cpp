@@ -1,9 +1,8 @@
 #include "message_box.h"
 
-#include <windows.h>
-
 #include <stdio.h>
 #include <string.h>
+#include <windows.h>
 
 #include "main_thread.h"
 #include "sim_log.h"

@@ -189,10 +189,10 @@ bool FloatValue(Cursor& cursor, const char* what, const std::string& word, float
 // one well-formed sequence (overlong forms and surrogates included).
 int DecodeUtf8(const unsigned char* at, uint32_t& codePoint) {
   // Lead bytes C0, C1 and F5..FF start no well-formed sequence.
-  const int length = at[0] >= 0xC2 && at[0] <= 0xDF ? 2
+  const int length = at[0] >= 0xC2 && at[0] <= 0xDF   ? 2
                      : at[0] >= 0xE0 && at[0] <= 0xEF ? 3
                      : at[0] >= 0xF0 && at[0] <= 0xF4 ? 4
-                                                        : 0;
+                                                      : 0;
   if (length == 0) return 0;
   static const uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
   const uint32_t minimum = kSmallest[length];
@@ -201,8 +201,7 @@ int DecodeUtf8(const unsigned char* at, uint32_t& codePoint) {
     if ((at[index] & 0xC0) != 0x80) return 0;
     codePoint = codePoint << 6 | (at[index] & 0x3F);
   }
-  if (codePoint < minimum || codePoint > 0x10FFFF ||
-      (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
+  if (codePoint < minimum || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
     return 0;
   }
   return length;
@@ -218,12 +217,15 @@ bool NonAsciiError(Cursor& cursor, const char* what, const char* at) {
                  bytes[0]);
   }
   if (codePoint <= 0xFF) {
-    return Error(cursor, "%s: UTF-8 character U+%04X in the text; the game's texts are Latin-1: "
-                 "write it as \\x%02X", what, static_cast<unsigned>(codePoint),
-                 static_cast<unsigned>(codePoint));
+    return Error(cursor,
+                 "%s: UTF-8 character U+%04X in the text; the game's texts are Latin-1: "
+                 "write it as \\x%02X",
+                 what, static_cast<unsigned>(codePoint), static_cast<unsigned>(codePoint));
   }
-  return Error(cursor, "%s: UTF-8 character U+%04X in the text has no Latin-1 form; the game's "
-               "texts are Latin-1 (\\x20 to \\xFF)", what, static_cast<unsigned>(codePoint));
+  return Error(cursor,
+               "%s: UTF-8 character U+%04X in the text has no Latin-1 form; the game's "
+               "texts are Latin-1 (\\x20 to \\xFF)",
+               what, static_cast<unsigned>(codePoint));
 }
 
 // A text in double quotes: printable ASCII as it stands, \" \\ and \xNN for the rest.
@@ -435,9 +437,9 @@ bool ParseStep(Cursor& cursor, Step& step) {
     step.kind = StepKind::kSleep;
     if (!IntegerValue(cursor, "sleep", Word(cursor), 0, 60000, step.integer)) return false;
   } else {
-    static const char* const kSteps[] = {"set",     "unset",     "tick",      "ticks",
-                                         "location", "holdset",  "holdclear", "wait-boot",
-                                         "sleep",   "spawn-thread"};
+    static const char* const kSteps[] = {"set",      "unset",       "tick",      "ticks",
+                                         "location", "holdset",     "holdclear", "wait-boot",
+                                         "sleep",    "spawn-thread"};
     Suggestion suggestion(command);
     for (const char* known : kSteps) suggestion.Consider(known);
     if (suggestion.name() != nullptr) {

@@ -14,14 +14,14 @@
 namespace simgame {
 
 enum class StepKind {
-  kSet,        // set NAME VALUE
-  kUnset,      // unset NAME: the routine writes nothing / the pointer global holds 0
-  kTick,       // tick [VALUE], ticks COUNT [VALUE]
-  kLocation,   // location TEXT|null
-  kHoldSet,    // holdset [ARGUMENT]
-  kHoldClear,  // holdclear [ARGUMENT]
-  kWaitBoot,   // wait-boot
-  kSleep,      // sleep MILLISECONDS
+  kSet,          // set NAME VALUE
+  kUnset,        // unset NAME: the routine writes nothing / the pointer global holds 0
+  kTick,         // tick [VALUE], ticks COUNT [VALUE]
+  kLocation,     // location TEXT|null
+  kHoldSet,      // holdset [ARGUMENT]
+  kHoldClear,    // holdclear [ARGUMENT]
+  kWaitBoot,     // wait-boot
+  kSleep,        // sleep MILLISECONDS
   kSpawnThread,  // spawn-thread: a thread starts and ends (attach and detach notifications)
 };
 

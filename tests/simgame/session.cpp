@@ -1,9 +1,8 @@
 #include "session.h"
 
-#include <windows.h>
-
 #include <stdio.h>
 #include <string.h>
+#include <windows.h>
 
 #include "game_call.h"
 #include "game_image.h"
@@ -99,8 +98,8 @@ void CallHooked(const HookedCall& call, const char* label) {
            record.argument, call.argument);
     }
     if (outcome.eax != record.result) {
-      Fail("%s: the game got 0x%08X back, its routine 0x%06X returned 0x%08X", label,
-           outcome.eax, address, record.result);
+      Fail("%s: the game got 0x%08X back, its routine 0x%06X returned 0x%08X", label, outcome.eax,
+           address, record.result);
     }
     // The routine now starts with a jump into the plug-in, or the plug-in called it (a
     // handler may also end in a jump to the trampoline, leaving the game's return address).
@@ -113,12 +112,11 @@ void CallHooked(const HookedCall& call, const char* label) {
   }
   const int32_t pops = call.thiscall ? 4 * call.argumentCount : 0;
   if (outcome.bytesPopped != pops) {
-    Fail("%s: %d bytes of arguments were popped on return from 0x%06X, the routine pops %d",
-         label, outcome.bytesPopped, address, pops);
+    Fail("%s: %d bytes of arguments were popped on return from 0x%06X, the routine pops %d", label,
+         outcome.bytesPopped, address, pops);
   }
   if (outcome.clobbered != nullptr) {
-    Fail("%s: %s was not preserved across the call of 0x%06X", label, outcome.clobbered,
-         address);
+    Fail("%s: %s was not preserved across the call of 0x%06X", label, outcome.clobbered, address);
   }
   CheckFloatingPointState(label);
 }
@@ -150,7 +148,8 @@ bool BootPresenceLogged() {
       }
       carry[carried] = '\0';
       carried = 0;
-      if (strncmp(carry, "update thread=", 14) != 0 || strncmp(carry, "update thread=main ", 19) == 0) {
+      if (strncmp(carry, "update thread=", 14) != 0 ||
+          strncmp(carry, "update thread=main ", 19) == 0) {
         continue;
       }
       const char* start = strstr(carry, " startTimestamp=");

@@ -10,10 +10,10 @@
 namespace simgame {
 
 struct SessionOptions {
-  uint32_t entryPoint;      // written into the image's AddressOfEntryPoint before loading
-  const char* pluginPath;   // relative to the executable's folder
+  uint32_t entryPoint;     // written into the image's AddressOfEntryPoint before loading
+  const char* pluginPath;  // relative to the executable's folder
   FloatingPointState floatingPoint;
-  int unhookable;           // a HookedRoutine whose prologue no kit can take, or kHookedRoutines
+  int unhookable;  // a HookedRoutine whose prologue no kit can take, or kHookedRoutines
 };
 
 // The process exit code: 0 when every check held, 1 after any failure, 3 when the game

@@ -1,9 +1,8 @@
 #include "sim_log.h"
 
-#include <windows.h>
-
 #include <stdarg.h>
 #include <stdio.h>
+#include <windows.h>
 
 #include "log_append.h"
 

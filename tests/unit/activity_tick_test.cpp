@@ -1,5 +1,3 @@
-#include "activity/activity.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "booted_session.h"
+#include "activity/activity.h"
 #include "activity/location_hooks.h"
+#include "booted_session.h"
 #include "fake_discord.h"
 #include "presence/presence.h"
 #include "sim_host.h"

@@ -12,8 +12,8 @@
 #include "activity/activity.h"
 #include "activity/location_hooks.h"
 #include "booted_session.h"
-#include "text/text_buffer.h"
 #include "sim_host.h"
+#include "text/text_buffer.h"
 #include "tick_inputs.h"
 
 namespace tarvesk {

@@ -216,8 +216,7 @@ TEST_F(PresenceTest, BeforeBindingSendsUnboundRecordThenBootComparesWithSlots) {
 }
 
 TEST_F(PresenceTest, BootTextsAlreadyShownSendOnlyTheStartTime) {
-  SetPresence(nullptr, "Booting up...", "game_logo", "Need for Speed: Carbon", nullptr, nullptr,
-              0);
+  SetPresence(nullptr, "Booting up...", "game_logo", "Need for Speed: Carbon", nullptr, nullptr, 0);
   // Binding makes the snapshot see the texts just stored, so only the start time goes out.
   fake::ResetDiscord();
   StartDiscordSession();

@@ -52,8 +52,7 @@ TEST_F(PursuitStatusTest, ClockTestDecidesBetweenCooldownAndBounty) {
     const char* details;  // kCooldown: the fixed "Cooldown" is given
   } cases[] = {
       {"cooldown", 75.5f, 90.0f, "Time to escape: 1:15.50", kCooldown},
-      {"cooldown, timer above its reference", 90.0f, 75.5f, "Time to escape: 1:30.00",
-       kCooldown},
+      {"cooldown, timer above its reference", 90.0f, 75.5f, "Time to escape: 1:30.00", kCooldown},
       {"just above the threshold", 0.0f, justAbove, "Time to escape: 0.00", kCooldown},
       // 0.001f is slightly more than 0.001: a test in double precision would say cooldown.
       {"exactly the single-precision threshold", 0.0f, 0.001f,
@@ -66,8 +65,8 @@ TEST_F(PursuitStatusTest, ClockTestDecidesBetweenCooldownAndBounty) {
        "Bounty: 1,500 (Heat 3)"},
       {"both infinite", infinity, infinity, "Cost to State: 2,500 (Cops Disabled: 4)",
        "Bounty: 1,500 (Heat 3)"},
-      {"clocks unwritten", std::nullopt, std::nullopt,
-       "Cost to State: 2,500 (Cops Disabled: 4)", "Bounty: 1,500 (Heat 3)"},
+      {"clocks unwritten", std::nullopt, std::nullopt, "Cost to State: 2,500 (Cops Disabled: 4)",
+       "Bounty: 1,500 (Heat 3)"},
       {"reference unwritten", 12.25f, std::nullopt, "Time to escape: 12.25", kCooldown},
   };
   for (const auto& c : cases) {
@@ -101,8 +100,7 @@ TEST_F(PursuitStatusTest, BountyFiguresAreGroupedAndHeatIsFloored) {
   } cases[] = {
       {1999.99f, 2.7f, 1234567.0f, 1000, "Cost to State: 1,234,567 (Cops Disabled: 1,000)",
        "Bounty: 1,999 (Heat 2)"},
-      {-0.5f, -0.5f, -0.5f, -3, "Cost to State: -1 (Cops Disabled: -3)",
-       "Bounty: -1 (Heat -1)"},
+      {-0.5f, -0.5f, -0.5f, -3, "Cost to State: -1 (Cops Disabled: -3)", "Bounty: -1 (Heat -1)"},
       {std::nullopt, std::nullopt, std::nullopt, std::nullopt,
        "Cost to State: 0 (Cops Disabled: 0)", "Bounty: 0 (Heat 0)"},
       {0.0f, 5.0f, 0.0f, 0, "Cost to State: 0 (Cops Disabled: 0)", "Bounty: 0 (Heat 5)"},
@@ -161,7 +159,10 @@ TEST_F(PursuitStatusTest, WorldChaseEndsAreOnePublishWithTheImage) {
   } cases[] = {
       {"escaped, busted not asked", 0, 1, "Pursuit Escaped!", {}},
       {"busted", -1, 1, "Busted!", {"GetBustedFlag"}},
-      {"busted, any other race type", std::numeric_limits<int32_t>::min(), -9, "Busted!",
+      {"busted, any other race type",
+       std::numeric_limits<int32_t>::min(),
+       -9,
+       "Busted!",
        {"GetBustedFlag"}},
   };
   for (const auto& c : cases) {
@@ -189,8 +190,7 @@ TEST_F(PursuitStatusTest, WorldChaseEndsAreOnePublishWithTheImage) {
 
 // A chase that is on sends texts and image apart, so each costs an update only when it changes.
 TEST_F(PursuitStatusTest, WorldChaseOnSendsTextsThenImage) {
-  SetPresence("Kempton", "Currently Exploring", "world_freeroam", "Free Roam", nullptr, nullptr,
-              0);
+  SetPresence("Kempton", "Currently Exploring", "world_freeroam", "Free Roam", nullptr, nullptr, 0);
   fake::ResetDiscord();
   Bounty();
   WorldPursuitStatus(-1);

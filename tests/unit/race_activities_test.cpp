@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "booted_session.h"
 #include "activity/activity.h"
+#include "booted_session.h"
 #include "fake_discord.h"
 #include "presence/presence.h"
 #include "sim_host.h"
@@ -84,11 +84,10 @@ const RaceCase kRaceCases[] = {
        h.lapCount = 1;
      },
      "2nd Place", "Race Wars (Final Lap)", "map_br_cc_kempton_docks", "Kempton Docks"},
-    {"race wars on an unknown track", 14, "NOWHERE ROAD",
-     [](sim::HostState& h) { h.lapCount = 4; }, "2nd Place", "Race Wars (1st Lap)",
-     "race_racewars", "Nowhere Road"},
-    {"sprint", 2, "DESPERATION RIDGE", [](sim::HostState& h) { h.completion = 57.5f; },
-     "2nd Place", "Sprint (Completion: 58%)", "map_sp_desperation_ridge", "Desperation Ridge"},
+    {"race wars on an unknown track", 14, "NOWHERE ROAD", [](sim::HostState& h) { h.lapCount = 4; },
+     "2nd Place", "Race Wars (1st Lap)", "race_racewars", "Nowhere Road"},
+    {"sprint", 2, "DESPERATION RIDGE", [](sim::HostState& h) { h.completion = 57.5f; }, "2nd Place",
+     "Sprint (Completion: 58%)", "map_sp_desperation_ridge", "Desperation Ridge"},
     {"canyon sprint uses the sprint table", 3, "DESPERATION RIDGE", Nothing, "2nd Place",
      "Canyon Sprint (Completion: 0%)", "map_sp_desperation_ridge", "Desperation Ridge"},
     {"canyon sprint on an unknown track", 3, "NOWHERE ROAD", Nothing, "2nd Place",
@@ -126,15 +125,14 @@ const RaceCase kRaceCases[] = {
        h.duelDistance = 12.5f;
        h.units = 1;
      },
-     "Leading Phase (Distance: 13 meters)", "Canyon Duel (1,000 pts)",
-     "map_cn_desperation_ridge", "Desperation Ridge"},
+     "Leading Phase (Distance: 13 meters)", "Canyon Duel (1,000 pts)", "map_cn_desperation_ridge",
+     "Desperation Ridge"},
     {"canyon duel, following, a gap that rounds to zero", 9, "NOWHERE ROAD",
      [](sim::HostState& h) {
        h.duelPhase = 0;
        h.duelDistance = -0.3f;
      },
-     "Following Phase (Distance: -0 feet)", "Canyon Duel (0 pts)", "race_canyon",
-     "Nowhere Road"},
+     "Following Phase (Distance: -0 feet)", "Canyon Duel (0 pts)", "race_canyon", "Nowhere Road"},
     {"canyon duel, leader passed", 9, "NOWHERE ROAD",
      [](sim::HostState& h) {
        h.duelPhase = -7;
@@ -152,8 +150,7 @@ const RaceCase kRaceCases[] = {
      "Following Phase (Distance: 0 feet)", "Canyon Duel (0 pts)", "race_canyon", ""},
     {"pursuit tag on a known region", 10, "FORTUNA", Nothing, "2nd Place", "", "map_pt_fortuna",
      ""},
-    {"pursuit tag elsewhere", 10, "NOWHERE ROAD", Nothing, "2nd Place", "", "race_pursuit_tag",
-     ""},
+    {"pursuit tag elsewhere", 10, "NOWHERE ROAD", Nothing, "2nd Place", "", "race_pursuit_tag", ""},
     {"pursuit knockout on a known region", 11, "FORTUNA", Nothing, "2nd Place", "",
      "map_pk_fortuna", ""},
     {"pursuit knockout elsewhere", 11, "STEYNE AQUEDUCT", Nothing, "2nd Place", "",
@@ -164,8 +161,8 @@ const RaceCase kRaceCases[] = {
     {"a race type the tables do not know", 15, "X-RAY ROAD 66", Nothing, "2nd Place", "", "",
      "X-ray Road 66"},
     {"the game's placeholder name is not shown", 1, "DEFAULT STRING",
-     [](sim::HostState& h) { h.lapCount = 2; }, "2nd Place", "Circuit (1st Lap)",
-     "race_circuit", ""},
+     [](sim::HostState& h) { h.lapCount = 2; }, "2nd Place", "Circuit (1st Lap)", "race_circuit",
+     ""},
     {"a name already in display form is looked up as it stands", 1, "Steyne Aqueduct", Nothing,
      "2nd Place", "Circuit (1st Lap)", "race_circuit", "Steyne Aqueduct"},
 };
@@ -214,14 +211,12 @@ TEST_F(RaceActivitiesTest, CanyonDuelAsksTheGameInItsOrderWithThePhase) {
   ActivityTick(1.0f);
   std::vector<std::string> duelCalls;
   for (const std::string& routine : sim::CalledRoutines()) {
-    if (routine.rfind("GetDuel", 0) == 0 || routine == "GetUnits" ||
-        routine == "GetRaceFinished") {
+    if (routine.rfind("GetDuel", 0) == 0 || routine == "GetUnits" || routine == "GetRaceFinished") {
       duelCalls.push_back(routine);
     }
   }
-  EXPECT_EQ(duelCalls, (std::vector<std::string>{"GetDuelPhase", "GetDuelPoints",
-                                                 "GetDuelDistance", "GetUnits",
-                                                 "GetRaceFinished"}));
+  EXPECT_EQ(duelCalls, (std::vector<std::string>{"GetDuelPhase", "GetDuelPoints", "GetDuelDistance",
+                                                 "GetUnits", "GetRaceFinished"}));
   EXPECT_EQ(sim::CallsTo("GetDuelPhase").at(0).args[0], kHandle);
   EXPECT_EQ(sim::CallsTo("GetDuelPoints").at(0).args[0], 0);
   EXPECT_EQ(sim::CallsTo("GetDuelPoints").at(0).args[1], 5);
@@ -340,8 +335,7 @@ TEST_F(RaceActivitiesTest, PursuitChallengeNames) {
   } cases[] = {
       {"empty name keeps the leading space", "", " (Pursuit Challenge)"},
       {"placeholder name", "DEFAULT STRING", " (Pursuit Challenge)"},
-      {"long name cuts the suffix at 127 bytes", longName,
-       "A" + std::string(119, 'a') + " (Pursu"},
+      {"long name cuts the suffix at 127 bytes", longName, "A" + std::string(119, 'a') + " (Pursu"},
       {"a name of 127 bytes leaves no room for the suffix", std::string(127, 'B'),
        "B" + std::string(126, 'b')},
   };

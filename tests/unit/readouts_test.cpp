@@ -74,7 +74,8 @@ const Readout kBounty = BountyReadout;
 const Readout kCopsDisabled = CopsDisabledReadout;
 const Readout kCostToState = CostToStateReadout;
 
-TEST_F(ReadoutsTest, EachAsksItsRoutinesInOrderWithTheirArgumentsAndShowsThePresetsWhenNothingIsWritten) {
+TEST_F(ReadoutsTest,
+       EachAsksItsRoutinesInOrderWithTheirArgumentsAndShowsThePresetsWhenNothingIsWritten) {
   struct Case {
     const char* name;
     Readout readout;
@@ -170,8 +171,8 @@ TEST_F(ReadoutsTest, OnlyUnitsOneIsMetric) {
       {0, -0.3f, -0.3f, "-0 feet", "-0 MPH", 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "units " << c.units.value_or(-999) << " distance "
-                                    << c.distance);
+    SCOPED_TRACE(testing::Message()
+                 << "units " << c.units.value_or(-999) << " distance " << c.distance);
     sim::ResetHost();
     sim::Host().units = c.units;
     sim::Host().duelDistance = c.distance;

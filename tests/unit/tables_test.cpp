@@ -62,12 +62,12 @@ TEST(TablesTest, EveryRowOfEveryTableIsFoundByItsKey) {
 }
 
 TEST(TablesTest, AbsentKeysAreReportedAbsentAtEitherEndAndForNearMisses) {
-  for (const char* key : {static_cast<const char*>(nullptr), "", " ", "A", "\x01", "\xFF",
-                          "zzz", "BMW M3 GTR ", " BMW M3 GTR", "BMW M3 GT", "bmw m3 gtr"}) {
+  for (const char* key : {static_cast<const char*>(nullptr), "", " ", "A", "\x01", "\xFF", "zzz",
+                          "BMW M3 GTR ", " BMW M3 GTR", "BMW M3 GT", "bmw m3 gtr"}) {
     ExpectAbsent(CarBrandKeys, key);
   }
-  for (const char* key : {"", "AAA", "\xFF", "ZZZ", "Main Street", "MAIN STREET ", "MAIN  STREET",
-                          "MAIN STREE"}) {
+  for (const char* key :
+       {"", "AAA", "\xFF", "ZZZ", "Main Street", "MAIN STREET ", "MAIN  STREET", "MAIN STREE"}) {
     ExpectAbsent(CircuitTrackKeys.table, key);
   }
   for (const int32_t key : {INT32_MIN, -1, 0, 1, 0x35B63533, 0x35B63535, INT32_MAX}) {
@@ -87,10 +87,16 @@ TEST(CarTablesTest, BrandKeysFollowTheGamesExactNames) {
     const char* brand;  // null: absent
   };
   const Case cases[] = {
-      {"Lamborghini Murci\xE9" "lago", "lamborghini"},
-      {"Lamborghini Murci\xE9" "lago LP640", "lamborghini"},
+      {"Lamborghini Murci\xE9"
+       "lago",
+       "lamborghini"},
+      {"Lamborghini Murci\xE9"
+       "lago LP640",
+       "lamborghini"},
       {"Lamborghini Murcielago", nullptr},
-      {"Lamborghini Murci\xC3\xA9" "lago", nullptr},  // the same name in UTF-8
+      {"Lamborghini Murci\xC3\xA9"
+       "lago",
+       nullptr},  // the same name in UTF-8
       {"Mercedes-Benz SLR McLaren", "mclaren"},
       {"Mercedes-Benz SL65 AMG", "mercedes"},
       {"Dodge Challenger", "dodge_vintage"},
@@ -136,7 +142,10 @@ TEST(CarTablesTest, EveryModelNameHasABrandAndFourNamesServeTwoModels) {
     const char* brand;
   };
   const Case cases[] = {
-      {0x35B63534, "Lamborghini Murci\xE9" "lago", "lamborghini"},
+      {0x35B63534,
+       "Lamborghini Murci\xE9"
+       "lago",
+       "lamborghini"},
       {0x67407C77, "Chevrolet Corvette Z06", "chevrolet"},
       {0x1AA3382B, "Chevrolet Corvette Z06", "chevrolet"},
       {0x0EA8653A, "Renault Clio V6", "renault"},
@@ -167,8 +176,8 @@ TEST(TrackImageTablesTest, OneNameGivesEachFamilyItsOwnMap) {
     const char* name;
     const char* key;  // null: absent
   };
-#define TRACK_TABLE(t)                                         \
-  #t, [](const char* n) { return t.Contains(n); }, [](const char* n) { return t.ImageKey(n); }
+#define TRACK_TABLE(t) \
+#t, [](const char* n) { return t.Contains(n); }, [](const char* n) { return t.ImageKey(n); }
   const Case cases[] = {
       {TRACK_TABLE(SprintTrackKeys), "KNIFE'S EDGE", "map_sp_knifes_edge"},
       {TRACK_TABLE(DriftTrackKeys), "KNIFE'S EDGE", "map_cn_dt_knifes_edge"},

@@ -16,19 +16,19 @@ namespace {
 // PrintText must give snprintf's text byte for byte, whichever way it gets there. Every byte
 // of the buffer is compared, from a buffer filled with garbage, so a missing terminator or a
 // stray write past it shows too.
-#define EXPECT_PRINTS_LIKE_SNPRINTF(...)                                   \
-  do {                                                                     \
-    TextBuffer ours;                                                       \
-    TextBuffer theirs;                                                     \
-    std::memset(ours, 0x5A, sizeof ours);                                  \
-    std::memset(theirs, 0x5A, sizeof theirs);                              \
-    PrintText(ours, __VA_ARGS__);                                          \
-    const int full = std::snprintf(theirs, sizeof theirs, __VA_ARGS__);    \
-    ASSERT_GE(full, 0);                                                    \
-    EXPECT_EQ(std::string(ours), std::string(theirs)) << #__VA_ARGS__;     \
-    const std::size_t used = std::strlen(theirs) + 1;                      \
-    EXPECT_EQ(std::memcmp(ours, theirs, sizeof ours), 0)                   \
-        << "bytes after the text differ, used " << used;                   \
+#define EXPECT_PRINTS_LIKE_SNPRINTF(...)                                \
+  do {                                                                  \
+    TextBuffer ours;                                                    \
+    TextBuffer theirs;                                                  \
+    std::memset(ours, 0x5A, sizeof ours);                               \
+    std::memset(theirs, 0x5A, sizeof theirs);                           \
+    PrintText(ours, __VA_ARGS__);                                       \
+    const int full = std::snprintf(theirs, sizeof theirs, __VA_ARGS__); \
+    ASSERT_GE(full, 0);                                                 \
+    EXPECT_EQ(std::string(ours), std::string(theirs)) << #__VA_ARGS__;  \
+    const std::size_t used = std::strlen(theirs) + 1;                   \
+    EXPECT_EQ(std::memcmp(ours, theirs, sizeof ours), 0)                \
+        << "bytes after the text differ, used " << used;                \
   } while (false)
 
 TEST(PrintTextTest, MatchesSnprintfForThePresenceFormats) {

@@ -66,12 +66,28 @@ TEST(OrdinalTest, PlacesAndLapsTakeTheSuffixOfTheLastDigitExceptElevenToThirteen
     const char* place;
   };
   const Case cases[] = {
-      {1, "1st Place"},     {2, "2nd Place"},     {3, "3rd Place"},     {4, "4th Place"},
-      {10, "10th Place"},   {11, "11th Place"},   {12, "12th Place"},   {13, "13th Place"},
-      {14, "14th Place"},   {21, "21st Place"},   {22, "22nd Place"},   {23, "23rd Place"},
-      {101, "101st Place"}, {111, "111st Place"}, {112, "112nd Place"}, {113, "113rd Place"},
-      {0, "0th Place"},     {-1, "-1th Place"},   {-2, "-2th Place"},   {-11, "-11th Place"},
-      {-21, "-21th Place"}, {INT32_MIN, "-2147483648th Place"},
+      {1, "1st Place"},
+      {2, "2nd Place"},
+      {3, "3rd Place"},
+      {4, "4th Place"},
+      {10, "10th Place"},
+      {11, "11th Place"},
+      {12, "12th Place"},
+      {13, "13th Place"},
+      {14, "14th Place"},
+      {21, "21st Place"},
+      {22, "22nd Place"},
+      {23, "23rd Place"},
+      {101, "101st Place"},
+      {111, "111st Place"},
+      {112, "112nd Place"},
+      {113, "113rd Place"},
+      {0, "0th Place"},
+      {-1, "-1th Place"},
+      {-2, "-2th Place"},
+      {-11, "-11th Place"},
+      {-21, "-21th Place"},
+      {INT32_MIN, "-2147483648th Place"},
       {INT32_MAX, "2147483647th Place"},
   };
   for (const Case& c : cases) {
@@ -95,8 +111,8 @@ TEST(OrdinalTest, LapEqualToTheTotalIsTheFinalLapWhateverTheNumbers) {
     const char* text;
   };
   const Case cases[] = {
-      {3, 3, "Final Lap"},  {1, 1, "Final Lap"}, {0, 0, "Final Lap"},  {-4, -4, "Final Lap"},
-      {1, 0, "1st Lap"},    {4, 3, "4th Lap"},   {2, 3, "2nd Lap"},    {20, 21, "20th Lap"},
+      {3, 3, "Final Lap"}, {1, 1, "Final Lap"}, {0, 0, "Final Lap"}, {-4, -4, "Final Lap"},
+      {1, 0, "1st Lap"},   {4, 3, "4th Lap"},   {2, 3, "2nd Lap"},   {20, 21, "20th Lap"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.lap << " of " << c.total);
@@ -112,21 +128,14 @@ TEST(FormatRaceClockTest, ShowsSecondsMinutesOrHoursWithTruncatedHundredths) {
     const char* text;
   };
   const Case cases[] = {
-      {0.0f, "0.00"},
-      {0.009f, "0.00"},
+      {0.0f, "0.00"},           {0.009f, "0.00"},
       {1.15f, "1.14"},  // 1.15 as a float is just below 1.15
-      {59.99f, "59.99"},
-      {59.999f, "59.99"},
-      {60.0f, "1:00.00"},
-      {61.5f, "1:01.50"},
-      {599.25f, "9:59.25"},
-      {3599.5f, "59:59.50"},
-      {3600.0f, "1:00:00.00"},
-      {3725.25f, "1:02:05.25"},
-      {7384.56f, "2:03:04.56"},
-      {36000.0f, "10:00:00.00"},
-      {-5.5f, "-6.50"},
-      {-0.25f, "-1.75"},
+      {59.99f, "59.99"},        {59.999f, "59.99"},
+      {60.0f, "1:00.00"},       {61.5f, "1:01.50"},
+      {599.25f, "9:59.25"},     {3599.5f, "59:59.50"},
+      {3600.0f, "1:00:00.00"},  {3725.25f, "1:02:05.25"},
+      {7384.56f, "2:03:04.56"}, {36000.0f, "10:00:00.00"},
+      {-5.5f, "-6.50"},         {-0.25f, "-1.75"},
       {-61.0f, "-1:-1.00"},
   };
   for (const Case& c : cases) {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "booted_session.h"
 #include "activity/activity.h"
+#include "booted_session.h"
 #include "fake_discord.h"
 #include "presence/presence.h"
 #include "sim_host.h"
@@ -57,23 +57,23 @@ const RouteCase kRouteCases[] = {
      "Toyota MR2", std::nullopt, "BMW M3 GTR", kFixedRoute},
     {"the fixed handle without the world car's answer", kFixedHandle, 0, 0, std::nullopt,
      "Toyota MR2", "Mazda RX-8", "Mazda RX-8", kRaceRoute},
-    {"race car record", 0x1234, std::nullopt, std::nullopt, std::nullopt, "Toyota MR2",
-     "Ford GT", "Ford GT", kRaceRoute},
-    {"model above the handle", 0x1234, 0, 1, static_cast<int32_t>(0x1234 + kBmwModel),
-     std::nullopt, std::nullopt, "BMW M3 GTR", kModelRoute},
+    {"race car record", 0x1234, std::nullopt, std::nullopt, std::nullopt, "Toyota MR2", "Ford GT",
+     "Ford GT", kRaceRoute},
+    {"model above the handle", 0x1234, 0, 1, static_cast<int32_t>(0x1234 + kBmwModel), std::nullopt,
+     std::nullopt, "BMW M3 GTR", kModelRoute},
     {"model below the handle gives the same car", 0x1234, 0, 1,
      static_cast<int32_t>(0x1234 - kBmwModel), std::nullopt, std::nullopt, "BMW M3 GTR",
      kModelRoute},
     {"the difference wraps around", 0xF0000000u, 0, 1,
-     static_cast<int32_t>(Wrapped(0xF0000000ll + kMurcielagoModel)), std::nullopt,
-     std::nullopt, kMurcielago, kModelRoute},
+     static_cast<int32_t>(Wrapped(0xF0000000ll + kMurcielagoModel)), std::nullopt, std::nullopt,
+     kMurcielago, kModelRoute},
     {"a model of the most negative difference matches nothing", 0x00000001u, 0, 1,
      static_cast<int32_t>(Wrapped(0x80000001ll)), std::nullopt, "Ford GT", "", kModelRoute},
     {"unwritten model counts as 0", static_cast<uint32_t>(kBmwModel), 0, 1, std::nullopt,
      std::nullopt, std::nullopt, "BMW M3 GTR", kModelRoute},
     {"model unknown", 0x1234, 0, 1, 0x1234 + 5, "Ford GT", "Ford GT", "", kModelRoute},
-    {"world car global holds 0", 0x1234, 1, std::nullopt, std::nullopt, std::nullopt,
-     "Ford GT", "", kWorldRoute},
+    {"world car global holds 0", 0x1234, 1, std::nullopt, std::nullopt, std::nullopt, "Ford GT", "",
+     kWorldRoute},
     {"race car global holds 0", 0x1234, 0, 0, std::nullopt, "Ford GT", std::nullopt, "",
      kRaceRoute},
 };
@@ -152,8 +152,7 @@ TEST_F(VehicleIdentityTest, DisplayNameSpellsOnlyTheTwoLatin1NamesInAscii) {
 }
 
 TEST_F(VehicleIdentityTest, PublishCarImageTouchesOnlyTheSmallImageAndOnlyOnChange) {
-  SetPresence("1st Place", "Circuit (1st Lap)", "race_circuit", "Beachfront", nullptr, nullptr,
-              0);
+  SetPresence("1st Place", "Circuit (1st Lap)", "race_circuit", "Beachfront", nullptr, nullptr, 0);
   fake::ResetDiscord();
 
   PublishCarImage("car_ford", "Ford GT");

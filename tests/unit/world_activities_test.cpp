@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "booted_session.h"
 #include "activity/activity.h"
 #include "activity/location_hooks.h"
+#include "booted_session.h"
 #include "fake_discord.h"
 #include "presence/presence.h"
 #include "sim_host.h"
@@ -73,16 +73,15 @@ class WorldActivitiesTest : public ::testing::Test {
 };
 
 TEST_F(WorldActivitiesTest, FrontEndShowsOneActivityPerWorldModeAndClearsTheCar) {
-  const Routines before = {"GetPlayerName", "InWorld", "GetCash", "FrontEndObject",
-                           "GetWorldMode"};
+  const Routines before = {"GetPlayerName", "InWorld", "GetCash", "FrontEndObject", "GetWorldMode"};
   const Routines none = {};
   const Routines career = {"GetCareerCompletion"};
   const Routines menu = {"GetChallengeSeriesCompletion", "GetGameCompletion"};
-  const Texts safehouse = {"Cash: 1,250", "Career Completion: 45%", "world_safehouse",
-                           "Safehouse", "", ""};
+  const Texts safehouse = {
+      "Cash: 1,250", "Career Completion: 45%", "world_safehouse", "Safehouse", "", ""};
   const Texts carLot = {"Cash: 1,250", "", "world_carlot", "Car Lot", "", ""};
-  const Texts mainMenu = {"Challenge Series Completion: 37%", "Game Completion: 50%",
-                          "game_logo", "Main Menu", "", ""};
+  const Texts mainMenu = {
+      "Challenge Series Completion: 37%", "Game Completion: 50%", "game_logo", "Main Menu", "", ""};
   const Texts starter = {"", "Choosing a starter car...", "game_logo", kTitle, "", ""};
   const Texts neutral = {"", "", "game_logo", kTitle, "", ""};
   const struct {
@@ -90,11 +89,11 @@ TEST_F(WorldActivitiesTest, FrontEndShowsOneActivityPerWorldModeAndClearsTheCar)
     const Texts& shown;
     const Routines& completionCalls;
   } cases[] = {
-      {1, safehouse, career},       {2, safehouse, career}, {3, safehouse, career},
-      {9, safehouse, career},       {4, carLot, none},      {5, carLot, none},
-      {6, carLot, none},            {7, carLot, none},      {8, mainMenu, menu},
-      {10, starter, none},          {0, neutral, none},     {11, neutral, none},
-      {12, neutral, none},          {-1, neutral, none},    {INT32_MIN, neutral, none},
+      {1, safehouse, career},     {2, safehouse, career}, {3, safehouse, career},
+      {9, safehouse, career},     {4, carLot, none},      {5, carLot, none},
+      {6, carLot, none},          {7, carLot, none},      {8, mainMenu, menu},
+      {10, starter, none},        {0, neutral, none},     {11, neutral, none},
+      {12, neutral, none},        {-1, neutral, none},    {INT32_MIN, neutral, none},
       {INT32_MAX, neutral, none},
   };
   for (const auto& c : cases) {
@@ -113,8 +112,7 @@ TEST_F(WorldActivitiesTest, FrontEndShowsOneActivityPerWorldModeAndClearsTheCar)
     ASSERT_EQ(updates.size(), 1u);
     ExpectTexts(updates[0], c.shown);
     Routines expectedCalls = before;
-    expectedCalls.insert(expectedCalls.end(), c.completionCalls.begin(),
-                         c.completionCalls.end());
+    expectedCalls.insert(expectedCalls.end(), c.completionCalls.begin(), c.completionCalls.end());
     EXPECT_EQ(sim::CalledRoutines(), expectedCalls);
     const std::vector<sim::HostCall> mode = sim::CallsTo("GetWorldMode");
     ASSERT_EQ(mode.size(), 1u);
@@ -245,8 +243,8 @@ TEST_F(WorldActivitiesTest, PlaceholderPlayerNameStopsTheFrontEndBeforeAnythingE
 }
 
 TEST_F(WorldActivitiesTest, OnlyTheExactPlaceholderNameStopsTheFrontEnd) {
-  const std::optional<std::string> names[] = {std::nullopt, "", "player", "PLAYER", "Players",
-                                              "Playe"};
+  const std::optional<std::string> names[] = {std::nullopt, "",        "player",
+                                              "PLAYER",     "Players", "Playe"};
   for (const auto& name : names) {
     SCOPED_TRACE(name.value_or("<not written>"));
     Restart();
@@ -293,10 +291,10 @@ TEST_F(WorldActivitiesTest, FreeRoamShowsThePlaceThenTheCar) {
 
   const std::vector<RecordedPresence> updates = Updates();
   ASSERT_EQ(updates.size(), 2u);
-  ExpectTexts(updates[0], {"Mason St Bridge", "Currently Exploring", "world_freeroam",
-                           "Free Roam", "", ""});
-  ExpectTexts(updates[1], {"Mason St Bridge", "Currently Exploring", "world_freeroam",
-                           "Free Roam", "car_bmw", "BMW M3 GTR"});
+  ExpectTexts(updates[0],
+              {"Mason St Bridge", "Currently Exploring", "world_freeroam", "Free Roam", "", ""});
+  ExpectTexts(updates[1], {"Mason St Bridge", "Currently Exploring", "world_freeroam", "Free Roam",
+                           "car_bmw", "BMW M3 GTR"});
   // The car is found before the chase is asked about, and the chase is asked about with -1.
   EXPECT_EQ(sim::CalledRoutines(),
             (Routines{"GetPlayerName", "InWorld", "WorldCarName", "GetPursuitPresent"}));
@@ -354,8 +352,8 @@ TEST_F(WorldActivitiesTest, HoldKeepsTheShownTextsAndStillUpdatesTheCar) {
   ComposeWorldActivity(-1);
   updates = Updates();
   ASSERT_EQ(updates.size(), 2u);
-  ExpectTexts(updates[1], {"Mason St Bridge", "Currently Exploring", "world_freeroam",
-                           "Free Roam", "car_dodge", "Dodge Viper SRT-10"});
+  ExpectTexts(updates[1], {"Mason St Bridge", "Currently Exploring", "world_freeroam", "Free Roam",
+                           "car_dodge", "Dodge Viper SRT-10"});
 }
 
 TEST_F(WorldActivitiesTest, WorldCarKeyAndDisplayName) {
@@ -399,8 +397,8 @@ TEST_F(WorldActivitiesTest, FrontEndClearsTheCarAndDrivingPublishesItAgain) {
   ComposeWorldActivity(-1);
   const std::vector<RecordedPresence> updates = Updates();
   ASSERT_EQ(updates.size(), 5u);
-  ExpectTexts(updates[4], {"Mason St Bridge", "Currently Exploring", "world_freeroam",
-                           "Free Roam", "car_lamborghini", "Lamborghini Murcielago"});
+  ExpectTexts(updates[4], {"Mason St Bridge", "Currently Exploring", "world_freeroam", "Free Roam",
+                           "car_lamborghini", "Lamborghini Murcielago"});
 }
 
 // Through the tick handler, so that the race type the world path hands on is the one the game
@@ -431,8 +429,7 @@ TEST_F(WorldActivitiesTest, ChaseInTheWorldWinsOverFreeRoamAndHold) {
     const std::vector<RecordedPresence> updates = Updates();
     ASSERT_EQ(updates.size(), 2u);
     ExpectTexts(updates[0], {"", c.details, "world_pursuit", "Pursuit", "", ""});
-    ExpectTexts(updates[1], {"", c.details, "world_pursuit", "Pursuit", "car_bmw",
-                             "BMW M3 GTR"});
+    ExpectTexts(updates[1], {"", c.details, "world_pursuit", "Pursuit", "car_bmw", "BMW M3 GTR"});
     EXPECT_EQ(sim::CallsTo("GetBustedFlag").size(), c.asksBusted ? 1u : 0u);
   }
 }
@@ -448,8 +445,8 @@ TEST_F(WorldActivitiesTest, ChaseThatIsOnSendsItsTextsItsImageAndTheCar) {
   const std::vector<RecordedPresence> updates = Updates();
   ASSERT_EQ(updates.size(), 3u);
   ExpectTexts(updates[0], {"Time to escape: 1:15.50", "Cooldown", "game_logo", kTitle, "", ""});
-  ExpectTexts(updates[1], {"Time to escape: 1:15.50", "Cooldown", "world_pursuit", "Pursuit",
-                           "", ""});
+  ExpectTexts(updates[1],
+              {"Time to escape: 1:15.50", "Cooldown", "world_pursuit", "Pursuit", "", ""});
   ExpectTexts(updates[2], {"Time to escape: 1:15.50", "Cooldown", "world_pursuit", "Pursuit",
                            "car_bmw", "BMW M3 GTR"});
 }

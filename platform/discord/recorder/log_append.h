@@ -5,9 +5,8 @@
 // process, which both modules open by that name.
 #pragma once
 
-#include <windows.h>
-
 #include <stdio.h>
+#include <windows.h>
 
 namespace tarvesk::logtext {
 

@@ -37,7 +37,8 @@ inline void Put(Line& line, const char* text) {
 
 inline void PutHexDigits(Line& line, uint32_t value, int digits) {
   static const char kHex[] = "0123456789ABCDEF";
-  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) PutChar(line, kHex[(value >> shift) & 0xF]);
+  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
+    PutChar(line, kHex[(value >> shift) & 0xF]);
 }
 
 // 0x followed by at least eight hex digits, as addresses and bit patterns are shown.

@@ -40,7 +40,8 @@ void PutThreadLocked(Line& line) {
   const DWORD length = GetEnvironmentVariableA("TARVESK_MAIN_THREAD", text, sizeof text);
   DWORD mainThread = 0;
   if (length > 0 && length < sizeof text) {
-    for (const char* c = text; *c >= '0' && *c <= '9'; ++c) mainThread = mainThread * 10 + (*c - '0');
+    for (const char* c = text; *c >= '0' && *c <= '9'; ++c)
+      mainThread = mainThread * 10 + (*c - '0');
   }
   lt::Put(line, " thread=");
   if (self == mainThread) {
@@ -68,8 +69,8 @@ void PutHandler(Line& line, const char* name, const void* handler, bool first) {
 }  // namespace
 
 extern "C" void DISCORD_CALL Discord_Initialize(const char* applicationId,
-                                                DiscordEventHandlers* handlers,
-                                                int autoRegister, const char* optionalSteamId) {
+                                                DiscordEventHandlers* handlers, int autoRegister,
+                                                const char* optionalSteamId) {
   AcquireSRWLockExclusive(&logLock);
   OpenLogLocked();
   Line line;

@@ -3,11 +3,10 @@
 // handler of the wrong convention, a clobbered register, a changed floating-point state, hooks
 // in the wrong order, trampolines left writable and executable, a crash. It knows nfsc-sim's
 // prologues, so it needs no hooking kit: its trampolines copy exactly those bytes.
-#include <windows.h>
-
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
+#include <windows.h>
 
 #include "host/game_interface.h"
 
@@ -162,7 +161,8 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
   if (GetEnvironmentVariableA("TARVESK_FAULT", fault, sizeof fault) >= sizeof fault) fault[0] = 0;
   trampolines = static_cast<uint8_t*>(
       VirtualAlloc(nullptr, 4096, MEM_COMMIT | MEM_RESERVE, PAGE_EXECUTE_READWRITE));
-  for (int routine = 0; routine < kRoutines; ++routine) BuildTrampoline(static_cast<Routine>(routine));
+  for (int routine = 0; routine < kRoutines; ++routine)
+    BuildTrampoline(static_cast<Routine>(routine));
   if (!Fault("wx-trampolines")) {
     DWORD previous = 0;
     VirtualProtect(trampolines, 4096, PAGE_EXECUTE_READ, &previous);
