@@ -2,6 +2,7 @@
 
 #include "activity/activity.h"
 #include "activity/race_activities.h"
+#include "host/floating_point.h"
 #include "host/host.h"
 #include "readouts/text_rules.h"
 
@@ -45,6 +46,9 @@ void RunRacePath(RaceContext& context, RaceTexts& texts) {
 TARVESK_CDECL int32_t ActivityTick(float value) {
   // The game's own tick comes first, so everything read below is its state after that tick.
   const int32_t result = host::CallTickRoutine(value);
+  // Everything below computes in the default floating-point state, whatever the game set;
+  // the game's routines still run in the game's own, and get it back when this returns.
+  const host::PluginFloatingPoint floatingPoint;
 
   RaceContext context;
   RaceTexts texts;

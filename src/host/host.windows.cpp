@@ -4,6 +4,7 @@
 // cleaning up are read by checked_reads.cpp.
 #include "host/host.h"
 
+#include "host/floating_point.h"
 #include "host/game_access.h"
 #include "host/hook_table.h"
 
@@ -21,14 +22,26 @@ void* HostHookTable[kHostHookEntries] = {
 namespace tarvesk::host {
 namespace {
 
+// A game routine, called in the game's own floating-point state (floating_point.h).
 template <typename Function>
-Function At(uint32_t address) {
-  return reinterpret_cast<Function>(static_cast<uintptr_t>(address));
+struct GameRoutine {
+  Function function;
+
+  template <typename... Arguments>
+  auto operator()(Arguments... arguments) const {
+    const GameFloatingPoint floatingPoint;
+    return function(arguments...);
+  }
+};
+
+template <typename Function>
+GameRoutine<Function> At(uint32_t address) {
+  return {reinterpret_cast<Function>(static_cast<uintptr_t>(address))};
 }
 
 template <typename Function>
-Function Entry(HostHookEntry entry) {
-  return reinterpret_cast<Function>(HostHookTable[entry]);
+GameRoutine<Function> Entry(HostHookEntry entry) {
+  return {reinterpret_cast<Function>(HostHookTable[entry])};
 }
 
 }  // namespace

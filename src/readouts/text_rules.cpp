@@ -1,19 +1,6 @@
 #include "readouts/text_rules.h"
 
-#include <cmath>
-
 namespace tarvesk {
-
-double RoundedValue(float value) { return std::round(static_cast<double>(value)); }
-
-double FlooredValue(float value) { return std::floor(static_cast<double>(value)); }
-
-int32_t ToInt32(double value) {
-  // A cast of NaN or of a value beyond the range is undefined in C++; the game's numbers can be
-  // either, and the display wants the one integer "indefinite" value x86 gives for them.
-  if (!(value >= -2147483648.0 && value < 2147483648.0)) return INT32_MIN;
-  return static_cast<int32_t>(value);
-}
 
 void GroupThousands(TextBuffer& text, int32_t value, GroupVariant variant) {
   const char* prefix = variant == GroupVariant::kCash ? "Cash: " : "";
@@ -65,7 +52,7 @@ void FormatRaceClock(TextBuffer& text, float seconds) {
   const float hoursExact = minutesExact / 60.0f;
   const int32_t minutes = ToInt32(minutesExact);
   const int32_t hours = ToInt32(hoursExact);
-  const double wholeSeconds = std::floor(static_cast<double>(seconds));
+  const double wholeSeconds = FlooredValue(seconds);
   const int32_t secondsOfMinute = ToInt32(wholeSeconds) % 60;
   // Truncated, never rounded: a float just below .15 shows .14.
   const int32_t hundredths = ToInt32((static_cast<double>(seconds) - wholeSeconds) * 100.0);

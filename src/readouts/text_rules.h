@@ -16,10 +16,62 @@ void FormatRaceClock(TextBuffer& text, float seconds);
 // Rewrites a name the game gives in capitals into its display form, in place.
 void TitleCaseName(char* text);
 
-// Halves away from zero, on the float widened to double.
-double RoundedValue(float value);
-double FlooredValue(float value);
-// Truncates toward zero; a value outside the 32-bit range or not a number gives INT32_MIN.
-int32_t ToInt32(double value);
+// The game's numbers are taken apart bit by bit here, not with the C library's round and
+// floor: on 32-bit x86 MinGW's roundf runs on the x87 unit, so it faults where the game
+// unmasks x87 exceptions, and a double returned from any call comes back on the x87 stack.
+// Inlined, the results stay in SSE registers; being integer work, they are the same under
+// any rounding mode, flush-to-zero or unmasked exception the game may have set.
+
+// A float's fields, for the two rules below.
+struct FloatFields {
+  uint32_t bits;
+  uint32_t exponent;  // biased: 127 is 2^0, 150 and above have no fraction bits left
+  uint32_t mantissa;  // with the leading 1
+  bool negative;
+};
+[[gnu::always_inline]] inline FloatFields FieldsOf(float value) {
+  uint32_t bits = 0;
+  __builtin_memcpy(&bits, &value, sizeof bits);
+  return {bits, bits >> 23 & 0xFFu, (bits & 0x7FFFFFu) | 0x800000u, (bits >> 31) != 0};
+}
+[[gnu::always_inline]] inline double Signed(uint32_t whole, bool negative) {
+  const double magnitude = static_cast<double>(static_cast<int32_t>(whole));
+  return negative ? -magnitude : magnitude;
+}
+
+// Halves away from zero, on the float widened to double (std::round's answer).
+[[gnu::always_inline]] inline double RoundedValue(float value) {
+  const FloatFields f = FieldsOf(value);
+  if (f.exponent >= 150) return static_cast<double>(value);  // whole already, inf or NaN
+  if (f.exponent < 126) return f.negative ? -0.0 : 0.0;      // below one half
+  const uint32_t shift = 150 - f.exponent;                   // 1 to 24 fraction bits
+  return Signed((f.mantissa >> shift) + (f.mantissa >> (shift - 1) & 1u), f.negative);
+}
+
+// The float widened to double, rounded down (std::floor's answer).
+[[gnu::always_inline]] inline double FlooredValue(float value) {
+  const FloatFields f = FieldsOf(value);
+  if (f.exponent >= 150) return static_cast<double>(value);  // whole already, inf or NaN
+  if (f.exponent < 127) {                                    // below one: 0, -0 or -1
+    if ((f.bits & 0x7FFFFFFFu) == 0) return static_cast<double>(value);
+    return f.negative ? -1.0 : 0.0;
+  }
+  const uint32_t shift = 150 - f.exponent;  // 1 to 23 fraction bits
+  const bool fraction = (f.mantissa & ((1u << shift) - 1u)) != 0;
+  return Signed((f.mantissa >> shift) + (f.negative && fraction ? 1u : 0u), f.negative);
+}
+
+// Truncates toward zero; a value outside the 32-bit range or not a number gives INT32_MIN,
+// the one "indefinite" integer x86 gives for them (a plain cast would be undefined).
+[[gnu::always_inline]] inline int32_t ToInt32(double value) {
+  uint64_t bits = 0;
+  __builtin_memcpy(&bits, &value, sizeof bits);
+  const uint32_t exponent = static_cast<uint32_t>(bits >> 52 & 0x7FFu);
+  if (exponent >= 1023 + 31) return INT32_MIN;  // 2^31 and beyond, inf, NaN; -2^31 itself
+  if (exponent < 1023) return 0;                // below one
+  const uint64_t mantissa = (bits & 0xFFFFFFFFFFFFFull) | 0x10000000000000ull;
+  const int32_t magnitude = static_cast<int32_t>(mantissa >> (1023 + 52 - exponent));
+  return (bits >> 63) != 0 ? -magnitude : magnitude;
+}
 
 }  // namespace tarvesk

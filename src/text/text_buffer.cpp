@@ -1,6 +1,5 @@
 #include "text/text_buffer.h"
 
-#include <cmath>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -42,23 +41,83 @@ struct TextWriter {
   void Finish() { target[length] = '\0'; }
 };
 
-// The one float form the presence uses, "%.0f", of a value already rounded or floored: such
-// a value within the 32-bit range prints as its integer. Anything else is left to vsnprintf.
-bool PutWholeFloat(TextWriter& writer, double value) {
-  if (!(value >= -2147483648.0 && value <= 2147483647.0) || value != std::floor(value)) {
-    return false;
+// Digits of a whole number of any size, for "%.0f" beyond the 32-bit range: the number is
+// whole << shift, built up in base 10^9 (a double reaches 2^1024, 309 digits).
+void PutWholeNumber(TextWriter& writer, uint64_t whole, int shift) {
+  constexpr uint32_t kBase = 1000000000u;
+  uint32_t limbs[36] = {};  // least significant first
+  int count = 0;
+  do {
+    limbs[count++] = static_cast<uint32_t>(whole % kBase);
+    whole /= kBase;
+  } while (whole != 0);
+  for (; shift > 0; shift -= 28) {
+    const int step = shift < 28 ? shift : 28;
+    uint64_t carry = 0;
+    for (int at = 0; at < count; ++at) {
+      const uint64_t product = (static_cast<uint64_t>(limbs[at]) << step) + carry;
+      limbs[at] = static_cast<uint32_t>(product % kBase);
+      carry = product / kBase;
+    }
+    while (carry != 0) {
+      limbs[count++] = static_cast<uint32_t>(carry % kBase);
+      carry /= kBase;
+    }
   }
-  if (value == 0.0 && std::signbit(value)) {
-    writer.PutText("-0");
-    return true;
-  }
-  writer.PutInteger(static_cast<int32_t>(value), 0);
-  return true;
+  writer.PutInteger(static_cast<int32_t>(limbs[count - 1]), 0);
+  for (int at = count - 2; at >= 0; --at) writer.PutInteger(static_cast<int32_t>(limbs[at]), 9);
 }
 
-// Formats the conversions the presence texts use (%s, %d, %0Nd, %.0f of a whole number, %%)
-// directly; general printf costs about a thousand instructions per call on every game tick.
-// Gives false at the first conversion it does not handle.
+// "%.0f" of any double, byte for byte as the C library prints it: the exact binary value
+// rounded to an integer with halves to even, the sign kept where the value rounds to zero,
+// and inf and nan spelled as the library spells them. Done on the bits, in integers: the
+// library's own formatter runs on the x87 unit, faults where the game unmasks exceptions and
+// prints other digits under the game's 24-bit precision.
+void PutFloat(TextWriter& writer, double value) {
+  uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  const bool negative = (bits >> 63) != 0;
+  const int exponent = static_cast<int>(bits >> 52 & 0x7FF);
+  uint64_t mantissa = bits & 0xFFFFFFFFFFFFFull;
+  if (exponent == 0x7FF) {
+    if (mantissa != 0) {
+#ifdef _WIN32
+      // MinGW's printf shows no sign on a NaN; the C library of the native build does.
+      writer.PutText("nan");
+#else
+      writer.PutText(negative ? "-nan" : "nan");
+#endif
+      return;
+    }
+    writer.PutText(negative ? "-inf" : "inf");
+    return;
+  }
+  if (exponent != 0) mantissa |= 0x10000000000000ull;
+  // value = mantissa * 2^power
+  const int power = (exponent != 0 ? exponent : 1) - 1075;
+  if (negative) writer.Put('-');
+  if (power >= 0) {
+    PutWholeNumber(writer, mantissa, power);
+    return;
+  }
+  uint64_t whole = 0;
+  if (power >= -53) {
+    const int shift = -power;
+    whole = mantissa >> shift;
+    const uint64_t rest = mantissa & ((uint64_t{1} << shift) - 1);
+    const uint64_t half = uint64_t{1} << (shift - 1);
+    if (rest > half || (rest == half && (whole & 1) != 0)) ++whole;
+  }
+  if (whole <= 0x7FFFFFFFu) {
+    writer.PutInteger(static_cast<int32_t>(whole), 0);
+  } else {
+    PutWholeNumber(writer, whole, 0);
+  }
+}
+
+// Formats the conversions the presence texts use (%s, %d, %0Nd, %.0f, %%) directly; general printf
+// costs about a thousand instructions per call on every game tick. Gives false at the first
+// conversion it does not handle.
 bool PrintDirect(TextWriter& writer, const char* format, std::va_list arguments) {
   for (const char* f = format; *f != '\0'; ++f) {
     if (*f != '%') {
@@ -76,13 +135,29 @@ bool PrintDirect(TextWriter& writer, const char* format, std::va_list arguments)
       writer.PutInteger(va_arg(arguments, int), f[1] - '0');
       f += 2;
     } else if (f[0] == '.' && f[1] == '0' && f[2] == 'f') {
-      if (!PutWholeFloat(writer, va_arg(arguments, double))) return false;
+      PutFloat(writer, va_arg(arguments, double));
       f += 2;
     } else {
       return false;
     }
   }
   return true;
+}
+
+// Conversions no presence text uses go to the C library, whose formatter on 32-bit x86 runs
+// on the x87 unit: it gets the x87 unit's default state (all exceptions masked, 64-bit
+// precision) for the call, and the caller's control word back after, with the flags it
+// raised cleared so that none is pending when an unmasked exception is restored.
+void PrintWithLibrary(TextBuffer& target, const char* format, std::va_list arguments) {
+#if defined(__i386__)
+  uint16_t callerControl = 0;
+  const uint16_t defaultControl = 0x037F;
+  asm volatile("fnstcw %0\n\tfldcw %1" : "=m"(callerControl) : "m"(defaultControl) : "memory");
+  std::vsnprintf(target, sizeof target, format, arguments);
+  asm volatile("fnclex\n\tfldcw %0" : : "m"(callerControl) : "memory");
+#else
+  std::vsnprintf(target, sizeof target, format, arguments);
+#endif
 }
 
 }  // namespace
@@ -103,7 +178,7 @@ void PrintText(TextBuffer& target, const char* format, ...) {
   if (PrintDirect(writer, format, arguments)) {
     writer.Finish();
   } else {
-    std::vsnprintf(target, sizeof target, format, again);
+    PrintWithLibrary(target, format, again);
   }
   va_end(again);
   va_end(arguments);

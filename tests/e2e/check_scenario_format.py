@@ -66,10 +66,11 @@ BAD_SCENARIOS = [
     ('location KEMPTON', 1, "location: expected a text in double quotes, got 'KEMPTON'"),
     ('holdset seven', 1, "holdset: 'seven' is not an integer from -2147483648 to 2147483647"),
     ('sleep', 1, 'sleep: missing value'),
+    ('fpu 0x007F 0x10000', 1, "fpu: '0x10000' is not an integer from 0 to 65535"),
     ('wait_boot', 1, "unknown step 'wait_boot'; did you mean 'wait-boot'?"),
     ('# fine\n\njump', 3,
      "unknown step 'jump' (steps: set, unset, tick, ticks, location, holdset, holdclear, "
-     "wait-boot, sleep, spawn-thread)"),
+     "wait-boot, sleep, spawn-thread, fpu)"),
 ]
 
 

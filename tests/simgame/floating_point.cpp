@@ -8,6 +8,8 @@ namespace {
 constexpr uint32_t kMxcsrFlags = 0x3F;
 
 FloatingPointState expected;
+// A program that never set a state for the game (the tick-rate benchmark) checks nothing.
+bool stateSet = false;
 
 uint16_t ReadX87Control() {
   uint16_t control = 0;
@@ -32,9 +34,24 @@ uint16_t ReadX87Tags() {
 
 void SetFloatingPointState(const FloatingPointState& state) {
   expected = state;
+  stateSet = true;
   uint16_t control = state.x87Control;
   uint32_t mxcsr = state.mxcsr;
   asm volatile("fninit\n\tfldcw %0\n\tldmxcsr %1" : : "m"(control), "m"(mxcsr));
+}
+
+void CheckFloatingPointInside(uint32_t routine) {
+  if (!stateSet) return;
+  const uint16_t control = ReadX87Control();
+  const uint32_t mxcsr = ReadMxcsr();
+  if (control != expected.x87Control) {
+    Fail("0x%06X ran under x87 control word 0x%04X, the game set 0x%04X", routine, control,
+         expected.x87Control);
+  }
+  if ((mxcsr & ~kMxcsrFlags) != (expected.mxcsr & ~kMxcsrFlags)) {
+    Fail("0x%06X ran under MXCSR 0x%08X, the game set 0x%08X", routine,
+         static_cast<unsigned>(mxcsr), static_cast<unsigned>(expected.mxcsr));
+  }
 }
 
 void CheckFloatingPointState(const char* after) {

@@ -15,5 +15,7 @@ void SetFloatingPointState(const FloatingPointState& state);
 // exception flags aside, which any inexact operation raises), and restores the state so
 // that one fault is reported where it happened and not again at every later check.
 void CheckFloatingPointState(const char* after);
+// The same, from inside a game routine the plug-in called: it must run in the game's state.
+void CheckFloatingPointInside(uint32_t routine);
 
 }  // namespace simgame

@@ -7,6 +7,7 @@
 
 #include <string.h>
 
+#include "floating_point.h"
 #include "game_image.h"
 #include "game_state.h"
 #include "host/game_interface.h"
@@ -60,6 +61,7 @@ uint32_t CurrentRaceHandle() {
 }
 
 bool CheckPointer(uint32_t routine, const void* pointer) {
+  CheckFloatingPointInside(routine);
   if (pointer != nullptr) return true;
   Fail("0x%06X was given a null pointer to write to", routine);
   return false;
@@ -139,12 +141,14 @@ void WriteText(uint32_t routine, char* buffer, int32_t size, const OptionalText&
 // all zero, so that reading the whole register gives a wrong answer.
 #define SIM_ROUTINE_LowByte(Name, variable, Type, argument) \
   SIM_CDECL uint32_t Name##Routine() {                      \
+    CheckFloatingPointInside(address::k##Name##Routine);    \
     static uint32_t calls = 0;                              \
     const uint32_t garbage = 0xC0FFEEu ^ (++calls & 0xFFu); \
     return (garbage << 8) | game.variable;                  \
   }
 #define SIM_ROUTINE_ObjectCall(Name, variable, Type, argument)                      \
   SIM_THISCALL Type Name##Routine(void* object) {                                   \
+    CheckFloatingPointInside(address::k##Name##Routine);                            \
     const uint32_t expected = ValueOf(game.argument, argument##Object);             \
     if (AddressOf(object) != expected) {                                            \
       Fail("0x%06X was called on object 0x%08X, the front-end global holds 0x%08X", \
@@ -163,6 +167,7 @@ TARVESK_GAME_VALUES(SIM_ROUTINE)
 // game's call went through the plug-in's handler (and its trampoline) or came straight here.
 
 SIM_CDECL int32_t TickRoutine(float value) {
+  CheckFloatingPointInside(address::kTickRoutine);
   HookedRoutineRecord& record = records[kTick];
   ++record.calls;
   memcpy(&record.argument, &value, sizeof value);
@@ -173,6 +178,7 @@ SIM_CDECL int32_t TickRoutine(float value) {
 }
 
 SIM_THISCALL const char* LocationNameRoutine(void* object) {
+  CheckFloatingPointInside(address::kLocationNameRoutine);
   HookedRoutineRecord& record = records[kLocationName];
   ++record.calls;
   record.object = AddressOf(object);
@@ -190,6 +196,7 @@ SIM_THISCALL const char* LocationNameRoutine(void* object) {
 }
 
 SIM_THISCALL int32_t HoldClearRoutine(void* object, int32_t argument) {
+  CheckFloatingPointInside(address::kHoldClearRoutine);
   HookedRoutineRecord& record = records[kHoldClear];
   ++record.calls;
   record.object = AddressOf(object);
@@ -200,6 +207,7 @@ SIM_THISCALL int32_t HoldClearRoutine(void* object, int32_t argument) {
 }
 
 SIM_THISCALL int32_t HoldSetRoutine(void* object, int32_t argument) {
+  CheckFloatingPointInside(address::kHoldSetRoutine);
   HookedRoutineRecord& record = records[kHoldSet];
   ++record.calls;
   record.object = AddressOf(object);

@@ -436,10 +436,16 @@ bool ParseStep(Cursor& cursor, Step& step) {
   } else if (command == "sleep") {
     step.kind = StepKind::kSleep;
     if (!IntegerValue(cursor, "sleep", Word(cursor), 0, 60000, step.integer)) return false;
+  } else if (command == "fpu") {
+    step.kind = StepKind::kFloatingPoint;
+    if (!IntegerValue(cursor, "fpu", Word(cursor), 0, 0xFFFF, step.integer) ||
+        !IntegerValue(cursor, "fpu", Word(cursor), 0, 0xFFFF, step.mxcsr)) {
+      return false;
+    }
   } else {
-    static const char* const kSteps[] = {"set",      "unset",       "tick",      "ticks",
-                                         "location", "holdset",     "holdclear", "wait-boot",
-                                         "sleep",    "spawn-thread"};
+    static const char* const kSteps[] = {"set",      "unset",        "tick",      "ticks",
+                                         "location", "holdset",      "holdclear", "wait-boot",
+                                         "sleep",    "spawn-thread", "fpu"};
     Suggestion suggestion(command);
     for (const char* known : kSteps) suggestion.Consider(known);
     if (suggestion.name() != nullptr) {
@@ -448,7 +454,7 @@ bool ParseStep(Cursor& cursor, Step& step) {
     }
     return Error(cursor,
                  "unknown step '%s' (steps: set, unset, tick, ticks, location, holdset, "
-                 "holdclear, wait-boot, sleep, spawn-thread)",
+                 "holdclear, wait-boot, sleep, spawn-thread, fpu)",
                  command.c_str());
   }
   if (!AtEnd(cursor)) {
@@ -645,6 +651,10 @@ void PrintScenario(const Scenario& scenario, FILE* out) {
         break;
       case StepKind::kSpawnThread:
         fputs("spawn-thread", out);
+        break;
+      case StepKind::kFloatingPoint:
+        fprintf(out, "fpu 0x%04llX 0x%04llX", static_cast<unsigned long long>(step.integer),
+                static_cast<unsigned long long>(step.mxcsr));
         break;
     }
     fputc('\n', out);

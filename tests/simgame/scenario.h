@@ -14,22 +14,24 @@
 namespace simgame {
 
 enum class StepKind {
-  kSet,          // set NAME VALUE
-  kUnset,        // unset NAME: the routine writes nothing / the pointer global holds 0
-  kTick,         // tick [VALUE], ticks COUNT [VALUE]
-  kLocation,     // location TEXT|null
-  kHoldSet,      // holdset [ARGUMENT]
-  kHoldClear,    // holdclear [ARGUMENT]
-  kWaitBoot,     // wait-boot
-  kSleep,        // sleep MILLISECONDS
-  kSpawnThread,  // spawn-thread: a thread starts and ends (attach and detach notifications)
+  kSet,            // set NAME VALUE
+  kUnset,          // unset NAME: the routine writes nothing / the pointer global holds 0
+  kTick,           // tick [VALUE], ticks COUNT [VALUE]
+  kLocation,       // location TEXT|null
+  kHoldSet,        // holdset [ARGUMENT]
+  kHoldClear,      // holdclear [ARGUMENT]
+  kWaitBoot,       // wait-boot
+  kSleep,          // sleep MILLISECONDS
+  kSpawnThread,    // spawn-thread: a thread starts and ends (attach and detach notifications)
+  kFloatingPoint,  // fpu X87CONTROL MXCSR: the game switches its floating-point state
 };
 
 struct Step {
   StepKind kind;
   int line;
   int variable;     // set/unset: index into the variable table
-  int64_t integer;  // set of an integer, hold argument, sleep time, tick count
+  int64_t integer;  // set of an integer, hold argument, sleep time, tick count, fpu's x87
+  int64_t mxcsr;    // fpu's MXCSR
   float real;       // set of a float, tick value
   bool isNull;      // location null; a pointer global set to a raw value
   std::string text;

@@ -223,6 +223,15 @@ void RunSpawnThread() {
   CloseHandle(thread);
 }
 
+// The game changes its own floating-point state, as it may between frames.
+void RunFloatingPoint(const Step& step) {
+  char text[40];
+  snprintf(text, sizeof text, "fpu 0x%04X 0x%04X", static_cast<unsigned>(step.integer),
+           static_cast<unsigned>(step.mxcsr));
+  LogWord(text);
+  SetFloatingPointState({static_cast<uint16_t>(step.integer), static_cast<uint32_t>(step.mxcsr)});
+}
+
 // False when the session cannot go on.
 bool RunStep(const Step& step) {
   switch (step.kind) {
@@ -248,6 +257,9 @@ bool RunStep(const Step& step) {
       return true;
     case StepKind::kSpawnThread:
       RunSpawnThread();
+      return true;
+    case StepKind::kFloatingPoint:
+      RunFloatingPoint(step);
       return true;
   }
   return true;

@@ -52,14 +52,27 @@ TEST(PrintTextTest, MatchesSnprintfForThePresenceFormats) {
   EXPECT_PRINTS_LIKE_SNPRINTF("%%%s%%", "x");
 }
 
-// Conversions it does not do itself, or values whose print it leaves alone, still come out
-// as snprintf's.
-TEST(PrintTextTest, FallsBackToSnprintfForEverythingElse) {
+// "%.0f" of any double is its own work too (the C library's formatter runs on the x87 unit
+// in the game): halves to even, values beyond any integer type, the smallest, inf and nan.
+TEST(PrintTextTest, PrintsEveryDoubleItselfAsSnprintfDoes) {
   EXPECT_PRINTS_LIKE_SNPRINTF("%.0f", 2.5);
   EXPECT_PRINTS_LIKE_SNPRINTF("%.0f", 3.5);
+  EXPECT_PRINTS_LIKE_SNPRINTF("%.0f|%.0f|%.0f", 0.5, -0.5, 0.5000000000000001);
+  EXPECT_PRINTS_LIKE_SNPRINTF("%.0f|%.0f", 4503599627370495.5, 4503599627370497.0);
   EXPECT_PRINTS_LIKE_SNPRINTF("%.0f %s", 3e9, "after");
   EXPECT_PRINTS_LIKE_SNPRINTF("Completion: %.0f%%", -1e38);
+  EXPECT_PRINTS_LIKE_SNPRINTF("%.0f", 18446744073709551616.0);
+  EXPECT_PRINTS_LIKE_SNPRINTF("%.0f", std::numeric_limits<double>::max());
+  EXPECT_PRINTS_LIKE_SNPRINTF("%.0f|%.0f", std::numeric_limits<double>::denorm_min(),
+                              -std::numeric_limits<double>::denorm_min());
   EXPECT_PRINTS_LIKE_SNPRINTF("%.0f", std::numeric_limits<double>::infinity());
+  EXPECT_PRINTS_LIKE_SNPRINTF("%.0f", -std::numeric_limits<double>::infinity());
+  EXPECT_PRINTS_LIKE_SNPRINTF("%.0f", std::numeric_limits<double>::quiet_NaN());
+  EXPECT_PRINTS_LIKE_SNPRINTF("%.0f", -std::numeric_limits<double>::quiet_NaN());
+}
+
+// Conversions it does not do itself still come out as snprintf's.
+TEST(PrintTextTest, FallsBackToSnprintfForEverythingElse) {
   EXPECT_PRINTS_LIKE_SNPRINTF("%s then %x", "direct part", 255u);
   EXPECT_PRINTS_LIKE_SNPRINTF("%5d|%-3d|%.2f", 42, 7, 1.005);
   EXPECT_PRINTS_LIKE_SNPRINTF("%d %10d", 1, 2);

@@ -187,6 +187,35 @@ TEST(ConversionTest, RoundsHalvesAwayFromZeroAndFloorsOnTheWidenedFloat) {
   EXPECT_EQ(RoundedValue(-0.3f), 0.0);
 }
 
+// The rules work on the bits (the C library's round and floor run on the x87 unit in the
+// game); across floats of every exponent they must give what the C library gives, the sign
+// of zero and NaN included.
+TEST(ConversionTest, RoundAndFloorMatchTheCLibraryAcrossEveryExponent) {
+  const auto same = [](double a, double b) {
+    if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);
+    return a == b && std::signbit(a) == std::signbit(b);
+  };
+  const auto reference = [](double value) -> int32_t {
+    if (!(value >= -2147483648.0 && value < 2147483648.0)) return INT32_MIN;
+    return static_cast<int32_t>(value);
+  };
+  int mismatches = 0;
+  for (uint64_t bits = 0; bits <= 0xFFFFFFFFu && mismatches < 10; bits += 4093) {
+    float value;
+    const uint32_t word = static_cast<uint32_t>(bits);
+    std::memcpy(&value, &word, sizeof value);
+    const double widened = static_cast<double>(value);
+    const bool ok = same(RoundedValue(value), std::round(widened)) &&
+                    same(FlooredValue(value), std::floor(widened)) &&
+                    ToInt32(widened) == reference(widened) &&
+                    ToInt32(widened * 1.5) == reference(widened * 1.5);
+    if (!ok) {
+      ADD_FAILURE() << "float bits 0x" << std::hex << word;
+      ++mismatches;
+    }
+  }
+}
+
 TEST(ConversionTest, TruncatesInRangeAndGivesInt32MinForAnythingElse) {
   struct Case {
     double value;
