@@ -106,6 +106,13 @@ struct Count {
   uint32_t signature;
 };
 
+// With TICK_STEPS_PROFILE=FILE, every counted instruction of the plug-in adds to its address's
+// count, written to FILE at the end (address relative to the image base, count), to be
+// matched against the plug-in's symbols.
+uint32_t* profile = nullptr;
+uintptr_t pluginBase = 0;
+constexpr uint32_t kProfileSpan = 0x100000;
+
 volatile bool stepping = false;
 uintptr_t previous = 0;
 Region previousRegion = kGame;
@@ -123,6 +130,7 @@ LONG CALLBACK OnStep(EXCEPTION_POINTERS* info) {
     switch (previousRegion) {
       case kPlugin:
         ++count.plugin;
+        if (profile != nullptr && previous - pluginBase < kProfileSpan) ++profile[previous - pluginBase];
         break;
       case kSystem:
         ++count.system;
@@ -304,6 +312,9 @@ int main(int argc, char** argv) {
 
   AddModule(GetModuleHandleA(nullptr), kGame);
   AddModule(plugin, kPlugin);
+  pluginBase = reinterpret_cast<uintptr_t>(plugin);
+  const char* const profilePath = getenv("TICK_STEPS_PROFILE");
+  if (profilePath != nullptr) profile = static_cast<uint32_t*>(calloc(kProfileSpan, 4));
   AddModule(GetModuleHandleA("discord-rpc.dll"), kDiscord);
   AddVectoredExceptionHandler(1, OnStep);
 
@@ -311,6 +322,8 @@ int main(int argc, char** argv) {
       static_cast<uintptr_t>(simgame::HookedRoutineAddress(simgame::kTick)));
   for (int number = 0; number < tarvesk::bench::TickPathCount(); ++number) {
     const TickPath& path = tarvesk::bench::TickPaths()[number];
+    const char* const only = getenv("TICK_STEPS_ONLY");
+    if (only != nullptr && strstr(path.name, only) == nullptr) continue;
     for (int set = 0; set < tarvesk::bench::kInputSets; ++set) {
       const TickInputs base = tarvesk::bench::InputsFor(path, static_cast<InputSet>(set));
       for (int changing = 0; changing < 2; ++changing) {
@@ -347,6 +360,13 @@ int main(int argc, char** argv) {
         }
       }
     }
+  }
+  if (profile != nullptr) {
+    FILE* file = fopen(profilePath, "w");
+    for (uint32_t at = 0; file != nullptr && at < kProfileSpan; ++at) {
+      if (profile[at] != 0) fprintf(file, "%X %u\n", at, profile[at]);
+    }
+    if (file != nullptr) fclose(file);
   }
   if (simgame::FailureCount() != 0) {
     fprintf(stderr, "tick_steps: the simulated game saw %d failures\n", simgame::FailureCount());

@@ -2,8 +2,11 @@
 
 #include "activity/activity.h"
 #include "activity/race_activities.h"
+#include "activity/location_hooks.h"
 #include "host/floating_point.h"
 #include "host/host.h"
+#include "host/tick_reads.h"
+#include "presence/presence.h"
 #include "readouts/text_rules.h"
 
 namespace tarvesk {
@@ -17,15 +20,15 @@ void FetchRaceContext(RaceContext& context) {
   std::memset(context.eventName, 0, sizeof context.eventName);
   context.raceType = -1;
 
-  host::GetRaceHandle(&context.raceHandle, kCurrentRace);
-  host::GetEventName(context.eventName, static_cast<int32_t>(sizeof context.eventName),
+  reads::GetRaceHandle(&context.raceHandle, kCurrentRace);
+  reads::GetEventName(context.eventName, static_cast<int32_t>(sizeof context.eventName),
                      context.raceHandle);
-  host::GetRaceType(&context.raceType, context.raceHandle);
+  reads::GetRaceType(&context.raceType, context.raceHandle);
 }
 
 void RunRacePath(RaceContext& context, RaceTexts& texts) {
   int32_t gate = -1;
-  host::GetRaceGate(&gate, context.raceHandle);
+  reads::GetRaceGate(&gate, context.raceHandle);
   // A negative gate: the game has nothing to show for the race now; what was sent stays.
   if (gate < 0) return;
 
@@ -35,10 +38,45 @@ void RunRacePath(RaceContext& context, RaceTexts& texts) {
 
   // 0 when the game has no status object it lets us read (its global holds 0, a value with
   // the top bit set or an address that is not readable): no place, and lap 1 for the laps.
-  const uint32_t status = host::PlayerRaceStatus();
-  if (status != 0) PlaceOrdinal(texts.stateText, host::PlayerPlace(status));
+  const uint32_t status = reads::PlayerRaceStatus();
+  if (status != 0) PlaceOrdinal(texts.stateText, reads::PlayerPlace(status));
 
   ComposeRaceActivity(context, texts, status);
+}
+
+void ComposeTick() {
+  RaceContext context;
+  RaceTexts texts;
+  texts.raceImageKey = "";
+  FetchRaceContext(context);
+
+  if (context.raceType > 0) {
+    RunRacePath(context, texts);
+  } else {
+    ComposeWorldActivity(context.raceType);
+  }
+}
+
+// What the presence was last composed from. A tick that reads the same answers, with nothing
+// else changed since (no hook call, no restart of the presence cache), composes the same
+// texts, and every publish of them would find its slots already holding them: such a tick
+// stops after reading. Composing twice from the same answers must send nothing the second
+// time, which holds once the boot presence has bound the slots (PresenceEpoch nonzero).
+struct TickMemory {
+  TickTape tapes[2];
+  int composedFrom = -1;  // the tape of the last composed tick, or -1
+  uint32_t epoch = 0;
+  uint32_t locationUpdates = 0;
+  int32_t holdFlag = 0;
+  TextBuffer carName = {};
+};
+
+TickMemory memory;
+
+bool NothingChanged(const TickTape& now, uint32_t epoch) {
+  return memory.composedFrom >= 0 && epoch != 0 && epoch == memory.epoch &&
+         LocationUpdates == memory.locationUpdates && HoldFlag == memory.holdFlag &&
+         SameReadings(now, memory.tapes[memory.composedFrom], memory.carName);
 }
 
 }  // namespace
@@ -50,16 +88,28 @@ TARVESK_CDECL int32_t ActivityTick(float value) {
   // the game's routines still run in the game's own, and get it back when this returns.
   const host::PluginFloatingPoint floatingPoint;
 
-  RaceContext context;
-  RaceTexts texts;
-  texts.raceImageKey = "";
-  FetchRaceContext(context);
+  const int fresh = memory.composedFrom == 0 ? 1 : 0;
+  TickTape& now = memory.tapes[fresh];
+  ReadTick(now);
+  const uint32_t epoch = PresenceEpoch();
+  if (NothingChanged(now, epoch)) return result;
 
-  if (context.raceType > 0) {
-    RunRacePath(context, texts);
-  } else {
-    ComposeWorldActivity(context.raceType);
-  }
+  ServeReadings(&now);
+  ComposeTick();
+  ServeReadings(nullptr);
+
+  memory.composedFrom = fresh;
+  memory.epoch = epoch;
+  memory.locationUpdates = LocationUpdates;
+  memory.holdFlag = HoldFlag;
+  if (now.carNameRead) CopyText(memory.carName, now.carName != nullptr ? now.carName : "");
+  return result;
+}
+
+TARVESK_CDECL int32_t PlainActivityTick(float value) {
+  const int32_t result = host::CallTickRoutine(value);
+  const host::PluginFloatingPoint floatingPoint;
+  ComposeTick();
   return result;
 }
 

@@ -1,5 +1,7 @@
 #include "activity/location_hooks.h"
 
+#include <cstring>
+
 #include "host/host.h"
 #include "readouts/text_rules.h"
 
@@ -7,14 +9,21 @@ namespace tarvesk {
 
 TextBuffer LocationName = {};
 int32_t HoldFlag = 0;
+uint32_t LocationUpdates = 0;
 
 TARVESK_THISCALL const char* LocationNameHook(void* object) {
   const char* name = host::CallLocationNameRoutine(object);
   // The game is trusted to hand over a name; a null one keeps the last name rather than
   // faulting inside the game's thread.
   if (name != nullptr) {
-    CopyText(LocationName, name);
-    if (LocationName[0] != '\0') TitleCaseName(LocationName);
+    TextBuffer given;
+    CopyText(given, name);
+    if (given[0] != '\0') TitleCaseName(given);
+    // The game hands the same name over and over; only a new one is news for the tick.
+    if (std::strcmp(given, LocationName) != 0) {
+      CopyText(LocationName, given);
+      ++LocationUpdates;
+    }
   }
   return name;
 }

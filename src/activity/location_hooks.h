@@ -12,6 +12,9 @@ namespace tarvesk {
 extern TextBuffer LocationName;
 // Raised by the game's hold-set routine, lowered by its hold-clear routine; the last call wins.
 extern int32_t HoldFlag;
+// Counts the changes of LocationName by the hook: a tick that finds it unchanged knows the
+// name is the same.
+extern uint32_t LocationUpdates;
 
 TARVESK_THISCALL const char* LocationNameHook(void* object);
 TARVESK_THISCALL int32_t HoldSetHook(void* object, int32_t argument);

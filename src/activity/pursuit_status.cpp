@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "host/game_values.h"
-#include "host/host.h"
+#include "host/tick_reads.h"
 #include "presence/presence.h"
 #include "readouts/readouts.h"
 #include "readouts/text_rules.h"
@@ -23,7 +23,7 @@ constexpr char kEscapedText[] = "Pursuit Escaped!";
 
 bool Busted() {
   int32_t busted = 0;
-  host::GetBustedFlag(&busted);
+  reads::GetBustedFlag(&busted);
   return busted != 0;
 }
 
@@ -31,9 +31,9 @@ bool Busted() {
 
 const char* ComposePursuitTexts(TextBuffer& stateBuffer, TextBuffer& detailsBuffer) {
   float escapeTimer = 0.0f;
-  host::GetEscapeTimer(&escapeTimer);
+  reads::GetEscapeTimer(&escapeTimer);
   float escapeTimerReference = 0.0f;
-  host::GetEscapeTimerReference(&escapeTimerReference);
+  reads::GetEscapeTimerReference(&escapeTimerReference);
 
   // Kept in single precision, as the game's clocks are. A difference that is not a number
   // fails the test and shows the bounty.
@@ -48,7 +48,7 @@ const char* ComposePursuitTexts(TextBuffer& stateBuffer, TextBuffer& detailsBuff
   TextBuffer bountyText = {};
   BountyReadout(bountyText);
   float heatLevel = 0.0f;
-  host::GetHeatLevel(&heatLevel, 0);
+  reads::GetHeatLevel(&heatLevel, 0);
   PrintText(detailsBuffer, "Bounty: %s (Heat %.0f)", bountyText, FlooredValue(heatLevel));
 
   TextBuffer costText = {};

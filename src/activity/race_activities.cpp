@@ -5,7 +5,7 @@
 #include "activity/pursuit_status.h"
 #include "activity/vehicle_identity.h"
 #include "host/game_values.h"
-#include "host/host.h"
+#include "host/tick_reads.h"
 #include "presence/presence.h"
 #include "readouts/readouts.h"
 #include "readouts/text_rules.h"
@@ -40,9 +40,9 @@ void WriteTypeDetails(RaceTexts& texts, int32_t raceType, const TextBuffer& read
 void ComposeLapRace(const RaceContext& context, RaceTexts& texts, uint32_t playerRaceStatus,
                     const char* fallback) {
   const int32_t lapsCompleted =
-      playerRaceStatus != 0 ? host::PlayerLapsCompleted(playerRaceStatus) : 0;
+      playerRaceStatus != 0 ? reads::PlayerLapsCompleted(playerRaceStatus) : 0;
   int32_t totalLaps = 0;
-  host::GetLapCount(&totalLaps, context.raceHandle);
+  reads::GetLapCount(&totalLaps, context.raceHandle);
   TextBuffer lapText = {};
   LapOrdinal(lapText, PlusOne(lapsCompleted), totalLaps);
   texts.raceImageKey = TrackImage(CircuitTrackKeys, context.eventName, fallback);
@@ -61,7 +61,7 @@ void ComposeReadoutRace(const RaceContext& context, RaceTexts& texts, void (*rea
 
 void ComposeDrift(const RaceContext& context, RaceTexts& texts) {
   int32_t score = 0;
-  host::GetDriftScore(&score, 0);
+  reads::GetDriftScore(&score, 0);
   // Unlike the duel's points, a negative drift score is shown as it stands.
   TextBuffer scoreText = {};
   GroupThousands(scoreText, score, GroupVariant::kPoints);
@@ -71,9 +71,9 @@ void ComposeDrift(const RaceContext& context, RaceTexts& texts) {
 
 void ComposeCheckpoint(const RaceContext& context, RaceTexts& texts) {
   int32_t reached = 0;
-  host::GetCheckpointCounter(&reached, 0);
+  reads::GetCheckpointCounter(&reached, 0);
   int32_t count = 0;
-  host::GetLapCount(&count, context.raceHandle);
+  reads::GetLapCount(&count, context.raceHandle);
   TextBuffer counterText = {};
   PrintText(counterText, "%d : %d", reached, PlusOne(count));
   TextBuffer timeLeftText = {};
@@ -86,7 +86,7 @@ void ComposeCheckpoint(const RaceContext& context, RaceTexts& texts) {
 
 void ComposeCanyonDuel(const RaceContext& context, RaceTexts& texts) {
   int32_t phase = 0;
-  host::GetDuelPhase(&phase, context.raceHandle);
+  reads::GetDuelPhase(&phase, context.raceHandle);
   const char* const phaseText = phase != 0 ? "Leading Phase" : "Following Phase";
   PrintText(texts.stateText, "%s", phaseText);
 
@@ -168,7 +168,7 @@ void AppendText(TextBuffer& text, const char* suffix) {
 
 bool RaceFinished() {
   int32_t finished = 0;
-  host::GetRaceFinished(&finished, 0);
+  reads::GetRaceFinished(&finished, 0);
   return finished != 0;
 }
 

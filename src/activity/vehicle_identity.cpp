@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "host/host.h"
+#include "host/tick_reads.h"
 #include "presence/presence.h"
 #include "tables/car_tables.h"
 #include "tables/image_keys.h"
@@ -33,25 +33,25 @@ int32_t ModelKey(int32_t x, uint32_t raceHandle) {
 
 }  // namespace
 
-const char* WorldVehicleName() { return NameOrEmpty(host::WorldCarName()); }
+const char* WorldVehicleName() { return NameOrEmpty(reads::WorldCarName()); }
 
 const char* RaceVehicleName(uint32_t raceHandle) {
   int32_t isWorldCar = 0;
-  host::GetRaceCarIsWorldCar(&isWorldCar, raceHandle);
+  reads::GetRaceCarIsWorldCar(&isWorldCar, raceHandle);
   if (isWorldCar != 0) {
     return raceHandle == kFixedCarRaceHandle ? kFixedCarName : WorldVehicleName();
   }
 
   int32_t isModel = 0;
-  host::GetRaceCarIsModel(&isModel, raceHandle);
+  reads::GetRaceCarIsModel(&isModel, raceHandle);
   if (isModel != 0) {
     int32_t x = 0;
-    host::GetRaceCarModel(&x, raceHandle);
+    reads::GetRaceCarModel(&x, raceHandle);
     const int32_t key = ModelKey(x, raceHandle);
     return CarModelNames.Contains(key) ? CarModelNames.Value(key) : "";
   }
 
-  return NameOrEmpty(host::RaceCarName());
+  return NameOrEmpty(reads::RaceCarName());
 }
 
 bool CarImageKey(const char* carName, TextBuffer& keyBuffer) {

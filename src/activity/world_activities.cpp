@@ -5,7 +5,7 @@
 #include "activity/pursuit_status.h"
 #include "activity/vehicle_identity.h"
 #include "host/game_values.h"
-#include "host/host.h"
+#include "host/tick_reads.h"
 #include "presence/presence.h"
 #include "readouts/text_rules.h"
 #include "tables/image_keys.h"
@@ -41,13 +41,13 @@ void PublishMenuActivity(const TextBuffer& playerName) {
   if (std::strcmp(playerName, kPlaceholderPlayerName) == 0) return;
 
   int32_t cash = 0;
-  host::GetCash(&cash);
+  reads::GetCash(&cash);
   TextBuffer cashText = {};
   GroupThousands(cashText, cash, GroupVariant::kCash);
 
-  const uint32_t frontEnd = host::FrontEndObject();
+  const uint32_t frontEnd = reads::FrontEndObject();
   if (frontEnd == 0) return;
-  const int32_t worldMode = host::GetWorldMode(frontEnd);
+  const int32_t worldMode = reads::GetWorldMode(frontEnd);
 
   // One variable receives every completion; a routine that writes nothing leaves what the
   // previous one wrote.
@@ -57,7 +57,7 @@ void PublishMenuActivity(const TextBuffer& playerName) {
     case kSafehouseMode2:
     case kSafehouseMode3:
     case kSafehouseMode9: {
-      host::GetCareerCompletion(&completion);
+      reads::GetCareerCompletion(&completion);
       TextBuffer career = {};
       CompletionText(career, "Career Completion", completion, Completion::kFraction);
       PublishFrontEnd({.state = cashText,
@@ -78,10 +78,10 @@ void PublishMenuActivity(const TextBuffer& playerName) {
     case kMainMenuMode: {
       TextBuffer challengeSeries = {};
       TextBuffer game = {};
-      host::GetChallengeSeriesCompletion(&completion);
+      reads::GetChallengeSeriesCompletion(&completion);
       CompletionText(challengeSeries, "Challenge Series Completion", completion,
                      Completion::kPercentage);
-      host::GetGameCompletion(&completion);
+      reads::GetGameCompletion(&completion);
       CompletionText(game, "Game Completion", completion, Completion::kFraction);
       PublishFrontEnd({.state = challengeSeries,
                        .details = game,
@@ -108,9 +108,9 @@ void PublishMenuActivity(const TextBuffer& playerName) {
 
 void ComposeWorldActivity(int32_t raceType) {
   TextBuffer playerName = {};
-  host::GetPlayerName(playerName, kPlayerNameLimit);
+  reads::GetPlayerName(playerName, kPlayerNameLimit);
 
-  if (!host::InWorld()) {
+  if (!reads::InWorld()) {
     PublishMenuActivity(playerName);
     return;
   }
@@ -121,7 +121,7 @@ void ComposeWorldActivity(int32_t raceType) {
   const char* carText = CarDisplayName(carName);
 
   int32_t pursuitPresent = 0;
-  host::GetPursuitPresent(&pursuitPresent, -1);
+  reads::GetPursuitPresent(&pursuitPresent, -1);
   if (pursuitPresent != 0) {
     WorldPursuitStatus(raceType);
   } else if (HoldFlag == 0) {

@@ -1,6 +1,7 @@
 #include "presence/presence.h"
 
 #include <cstring>
+#include <atomic>
 #include <ctime>
 
 #include "presence/discord_text.h"
@@ -21,6 +22,9 @@ namespace {
 // (presence_lock.h), so that no update reaches the library while Discord_Initialize runs. A
 // plain lock is enough: the worker holds it only for the start-up, once.
 PresenceCache cache;
+// PresenceEpoch's value, and the count it is taken from.
+std::atomic<uint32_t> epoch{0};
+uint32_t epochs = 0;
 
 const char* DiscordRichPresence::*const kSlotFields[kPresenceSlots] = {
     &DiscordRichPresence::state,         &DiscordRichPresence::details,
@@ -122,13 +126,17 @@ void StartDiscordSession() {
   const char* const boot[kPresenceSlots] = {nullptr,    "Booting up...", kGameLogoKey,
                                             kGameTitle, nullptr,         nullptr};
   SetPresenceLocked(boot, bootTime);
+  epoch.store(++epochs, std::memory_order_release);
 }
+
+uint32_t PresenceEpoch() { return epoch.load(std::memory_order_acquire); }
 
 const PresenceCache& CurrentPresenceCache() { return cache; }
 
 void ResetPresenceCache() {
   PresenceLockHold hold;
   std::memset(&cache, 0, sizeof cache);
+  epoch.store(0, std::memory_order_release);
 }
 
 }  // namespace tarvesk

@@ -53,6 +53,11 @@ inline void Publish(const PresenceTexts& texts) {
 // Runs once on the worker thread: connects, binds the record, posts the boot presence.
 void StartDiscordSession();
 
+// 0 until the boot presence has bound the slots, then a value that stays until the cache is
+// restarted (ResetPresenceCache) and is new after each boot. While it holds, only the game's
+// thread publishes, and publishing the same texts again sends nothing.
+uint32_t PresenceEpoch();
+
 // The application identifier baked in at build time.
 extern const char kDiscordApplicationId[];
 

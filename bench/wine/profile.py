@@ -1,0 +1,34 @@
+#!/usr/bin/env python3
+"""Sums tick_steps.exe's TICK_STEPS_PROFILE counts by function of the plug-in, from its symbols.
+
+    profile.py PROFILE PLUGIN.asi
+"""
+import bisect
+import subprocess
+import sys
+
+
+def main():
+    profile, plugin = sys.argv[1], sys.argv[2]
+    symbols = []
+    for line in subprocess.run(["i686-w64-mingw32-nm", "-C", "--defined-only", plugin],
+                               capture_output=True, text=True, check=True).stdout.splitlines():
+        parts = line.split(" ", 2)
+        if len(parts) == 3 and parts[1] in "tT":
+            symbols.append((int(parts[0], 16), parts[2]))
+    symbols.sort()
+    base = min(address for address, _ in symbols) & ~0xFFFF
+    addresses = [address for address, _ in symbols]
+    totals = {}
+    for line in open(profile):
+        offset, count = line.split()
+        address = base + int(offset, 16)
+        at = bisect.bisect_right(addresses, address) - 1
+        name = symbols[at][1] if at >= 0 else "?"
+        totals[name] = totals.get(name, 0) + int(count)
+    for name, count in sorted(totals.items(), key=lambda item: -item[1]):
+        print(f"{count:>8}  {name}")
+
+
+if __name__ == "__main__":
+    main()
