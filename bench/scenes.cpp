@@ -66,7 +66,11 @@ const std::vector<Scene> scenes = {
     {"front end, neutral", [](sim::HostState& h) { FrontEnd(h, 0); },
      [](sim::HostState& h, int tick) { h.worldMode = tick % 2 == 0 ? 0 : 10; }},
     {"free roam", Driving,
-     [](sim::HostState&, int tick) { LocationName[0] = tick % 2 == 0 ? 'S' : 'T'; }},
+     // The game hands a new place over through the location hook.
+     [](sim::HostState& h, int tick) {
+       h.locationName = tick % 2 == 0 ? "STEYNE AQUEDUCT" : "TEYNE AQUEDUCT";
+       LocationNameHook(nullptr);
+     }},
     {"world chase, cooldown",
      [](sim::HostState& h) {
        Driving(h);

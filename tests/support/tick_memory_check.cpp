@@ -1,0 +1,167 @@
+#include "tick_memory_check.h"
+
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "activity/activity.h"
+#include "activity/location_hooks.h"
+#include "fake_discord.h"
+#include "host/tick_reads.h"
+#include "presence/presence.h"
+#include "sim_host.h"
+
+namespace tarvesk::sim {
+namespace {
+
+// Few values per answer, so that sessions repeat themselves (steady ticks) as often as they
+// change, and every path of the composer is reached.
+const std::optional<int32_t> kInts[] = {std::nullopt, -1, 0, 1, 2, 3, 5, 8, 9, 10, 11, 12,
+                                        13, 14, 123456, INT32_MIN};
+const std::optional<float> kFloats[] = {std::nullopt, 0.0f, 0.5f, 14.75f, 61.5f,
+                                        90.0f, 1500.0f, -3.0f};
+const char* const kNames[] = {nullptr, "", "KEMPTON DOCKS", "Player", "DEFAULT STRING",
+                              "BMW M3 GTR", "Lamborghini Murci\xE9lago", "Rival"};
+const char* const kPlaces[] = {nullptr, "OCEAN VIEW", "ocean view", "", "KEMPTON DOCKS"};
+
+struct Reader {
+  const uint8_t* data;
+  std::size_t size;
+  std::size_t at = 0;
+  bool More() const { return at < size; }
+  uint8_t Byte() { return at < size ? data[at++] : 0; }
+  template <typename Value, std::size_t N>
+  const Value& Pick(const Value (&values)[N]) {
+    return values[Byte() % N];
+  }
+};
+
+std::optional<std::string> Name(const char* name) {
+  return name != nullptr ? std::optional<std::string>(name) : std::nullopt;
+}
+
+// One answer of the game changes.
+void SetAnswer(Reader& in, HostState& host) {
+  switch (in.Byte() % 24) {
+    case 0: host.raceHandle = in.Byte() % 2 == 0 ? 0x1234u : 0x99C27E3Bu; break;
+    case 1: host.eventName = Name(in.Pick(kNames)); break;
+    case 2: host.raceType = in.Pick(kInts); break;
+    case 3: host.raceGate = in.Pick(kInts); break;
+    case 4: host.playerRaceStatus = in.Byte() % 2 == 0 ? 0 : 0x00A00000u; break;
+    case 5: host.playerPlace = in.Pick(kInts).value_or(0); break;
+    case 6: host.lapCount = in.Pick(kInts); host.playerLapsCompleted = in.Byte() % 4; break;
+    case 7: host.checkpointCounter = in.Pick(kInts); host.driftScore = in.Pick(kInts); break;
+    case 8: host.duelPhase = in.Pick(kInts); host.raceFinished = in.Pick(kInts); break;
+    case 9: host.worldCarName = Name(in.Pick(kNames)); break;
+    case 10: host.raceCarName = Name(in.Pick(kNames)); break;
+    case 11: host.raceCarIsWorldCar = in.Pick(kInts); host.raceCarIsModel = in.Pick(kInts); break;
+    case 12: host.raceCarModel = in.Pick(kInts); break;
+    case 13: host.pursuitPresent = in.Pick(kInts); host.bustedFlag = in.Pick(kInts); break;
+    case 14: host.escapeTimer = in.Pick(kFloats); break;
+    case 15: host.escapeTimerReference = in.Pick(kFloats); host.heatLevel = in.Pick(kFloats); break;
+    case 16: host.duelPoints = in.Pick(kFloats); host.duelDistance = in.Pick(kFloats); break;
+    case 17: host.speed = in.Pick(kFloats); host.completion = in.Pick(kFloats); break;
+    case 18: host.timeLeft = in.Pick(kFloats); host.bounty = in.Pick(kFloats); break;
+    case 19: host.costToState = in.Pick(kFloats); host.copsDisabled = in.Pick(kInts); break;
+    case 20: host.units = in.Pick(kInts); host.cash = in.Pick(kInts); break;
+    case 21: host.playerName = Name(in.Pick(kNames)); host.inWorldAnswer = in.Byte() % 3; break;
+    case 22: host.frontEndObject = in.Byte() % 2 == 0 ? 0 : 0x00C0FFEEu;
+             host.worldMode = in.Pick(kInts).value_or(0); break;
+    default: host.careerCompletion = in.Pick(kFloats);
+             host.challengeSeriesCompletion = in.Pick(kFloats);
+             host.gameCompletion = in.Pick(kFloats); break;
+  }
+}
+
+struct Session {
+  std::vector<std::string> record;  // every call into the game and every update, in order
+};
+
+std::string Describe(const fake::RecordedPresence& update) {
+  std::string text = "update";
+  for (const std::optional<std::string>* field :
+       {&update.state, &update.details, &update.largeImageKey, &update.largeImageText,
+        &update.smallImageKey, &update.smallImageText}) {
+    text += field->has_value() ? " \"" + **field + "\"" : " null";
+  }
+  // The boot presence carries the wall clock, which moves between the two plays.
+  return text + (update.startTimestamp != 0 ? " with a start time" : "");
+}
+
+void Collect(Session& session) {
+  for (const HostCall& call : Host().calls) {
+    std::string text = call.routine;
+    for (int at = 0; at < call.argCount; ++at) text += " " + std::to_string(call.args[at]);
+    session.record.push_back(text);
+  }
+  Host().calls.clear();
+  for (const fake::RecordedPresence& update : fake::Log().updates) {
+    session.record.push_back(Describe(update));
+  }
+  fake::ResetDiscord();
+}
+
+Session Play(const uint8_t* data, std::size_t size, TARVESK_CDECL int32_t (*tick)(float)) {
+  ResetHost();
+  fake::ResetDiscord();
+  ResetPresenceCache();
+  std::memset(LocationName, 0, sizeof LocationName);
+  HoldFlag = 0;
+  Session session;
+  Reader in{data, size};
+  bool booted = false;
+  while (in.More()) {
+    switch (in.Byte() % 8) {
+      case 0:
+      case 1:
+        SetAnswer(in, Host());
+        break;
+      case 2:
+        tick(1.0f / 60);
+        break;
+      case 3:
+        for (int repeat = 0; repeat < 3; ++repeat) tick(1.0f / 60);
+        break;
+      case 4:
+        Host().locationName = Name(in.Pick(kPlaces));
+        LocationNameHook(nullptr);
+        break;
+      case 5:
+        if (in.Byte() % 2 == 0) {
+          HoldSetHook(nullptr, 0);
+        } else {
+          HoldClearHook(nullptr, 0);
+        }
+        break;
+      case 6:
+        if (!booted) StartDiscordSession();
+        booted = true;
+        break;
+      default:
+        tick(1.0f / 60);
+        break;
+    }
+    Collect(session);
+  }
+  return session;
+}
+
+}  // namespace
+
+std::string CheckTickMemory(const uint8_t* data, std::size_t size) {
+  const int missedBefore = MissedReads();
+  const Session plain = Play(data, size, &PlainActivityTick);
+  const Session remembering = Play(data, size, &ActivityTick);
+  if (MissedReads() != missedBefore) return "the composer asked for a read the tape did not hold";
+  for (std::size_t at = 0; at < plain.record.size() || at < remembering.record.size(); ++at) {
+    const std::string expected = at < plain.record.size() ? plain.record[at] : "(nothing)";
+    const std::string got = at < remembering.record.size() ? remembering.record[at] : "(nothing)";
+    if (expected != got) {
+      return "event " + std::to_string(at) + ": the plain tick gave " + expected +
+             ", the remembering tick " + got;
+    }
+  }
+  return "";
+}
+
+}  // namespace tarvesk::sim
