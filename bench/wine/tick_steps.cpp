@@ -327,6 +327,9 @@ int main(int argc, char** argv) {
     for (int set = 0; set < tarvesk::bench::kInputSets; ++set) {
       const TickInputs base = tarvesk::bench::InputsFor(path, static_cast<InputSet>(set));
       for (int changing = 0; changing < 2; ++changing) {
+        // TICK_STEPS_MODE=steady or changing measures only that mode.
+        const char* const mode = getenv("TICK_STEPS_MODE");
+        if (mode != nullptr && strcmp(mode, changing ? "changing" : "steady") != 0) continue;
         // A few ticks unmeasured first, so that the presence holds this path's texts.
         int at = 0;
         for (; at < 4; ++at) {

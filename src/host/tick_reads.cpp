@@ -198,27 +198,30 @@ void ReadWorld(TickTape& tape, int32_t raceType) {
   if (!ReadBusted(tape)) ReadPursuit(tape);
 }
 
-// Texts the game filled into zeroed buffers: equal when their words up to the one holding
-// the terminator are equal (the rest is zero in both).
-bool SameFilledText(const TextBuffer& a, const TextBuffer& b) {
+// Two texts in 128-byte buffers, compared a word at a time: equal up to and including a's
+// terminator. The bytes after it are whatever the buffers held before and do not count.
+bool SameText(const char* a, const char* b) {
   for (std::size_t at = 0; at < kTextSize; at += 4) {
     uint32_t left, right;
     std::memcpy(&left, a + at, 4);
     std::memcpy(&right, b + at, 4);
-    if (left != right) return false;
-    // Some byte of the word is zero: the text ended in it.
-    if (((left - 0x01010101u) & ~left & 0x80808080u) != 0) return true;
+    // The top bit of each zero byte of left, and maybe of bytes above one; the lowest set
+    // bit marks the terminator exactly.
+    const uint32_t zeros = (left - 0x01010101u) & ~left & 0x80808080u;
+    if (zeros == 0) {
+      if (left != right) return false;
+      continue;
+    }
+    const uint32_t terminator = zeros & (0u - zeros);
+    const uint32_t upToTerminator = (terminator << 1) - 1u;  // all ones for the top byte
+    return ((left ^ right) & upToTerminator) == 0;
   }
   return true;
 }
 
 bool SameName(const char* name, const TextBuffer& last) {
-  if (name == nullptr) name = "";
-  for (std::size_t at = 0; at < kTextSize; ++at) {
-    if (name[at] != last[at]) return false;
-    if (name[at] == '\0') return true;
-  }
-  return true;
+  static const TextBuffer kNoName = {};
+  return SameText(name != nullptr ? name : kNoName, last);
 }
 
 const TickTape* served = nullptr;
@@ -276,8 +279,8 @@ bool SameReadings(const TickTape& now, const TickTape& last, const TextBuffer& l
   for (int at = 0; at < now.count; ++at) {
     if (now.values[at] != last.values[at]) return false;
   }
-  if (!SameFilledText(now.eventName, last.eventName)) return false;
-  if (now.playerNameRead && !SameFilledText(now.playerName, last.playerName)) return false;
+  if (!SameText(now.eventName, last.eventName)) return false;
+  if (now.playerNameRead && !SameText(now.playerName, last.playerName)) return false;
   return now.carNameRead == last.carNameRead &&
          (!now.carNameRead || SameName(now.carName, lastCarName));
 }

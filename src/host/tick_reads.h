@@ -67,7 +67,8 @@ struct TickTape {
   TextBuffer eventName;
   TextBuffer playerName;
   bool playerNameRead;
-  // A car name as the host gave it (its own copy, valid for this tick), or null.
+  // A car name as the host gave it (its copy in a 128-byte buffer, valid for this tick), or
+  // null.
   const char* carName;
   bool carNameRead;
 };

@@ -64,7 +64,7 @@ void SetAnswer(Reader& in, HostState& host) {
     case 18: host.timeLeft = in.Pick(kFloats); host.bounty = in.Pick(kFloats); break;
     case 19: host.costToState = in.Pick(kFloats); host.copsDisabled = in.Pick(kInts); break;
     case 20: host.units = in.Pick(kInts); host.cash = in.Pick(kInts); break;
-    case 21: host.playerName = Name(in.Pick(kNames)); host.inWorldAnswer = in.Byte() % 3; break;
+    case 21: host.playerName = Name(in.Pick(kNames)); host.inWorld = in.Byte() % 3; break;
     case 22: host.frontEndObject = in.Byte() % 2 == 0 ? 0 : 0x00C0FFEEu;
              host.worldMode = in.Pick(kInts).value_or(0); break;
     default: host.careerCompletion = in.Pick(kFloats);
