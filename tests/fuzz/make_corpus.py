@@ -16,7 +16,10 @@ TICK, LOCATION, HOLD_SET, HOLD_CLEAR, BOOT, SET = 0, 4, 5, 6, 7, 8
 ENTRY = re.compile(r'X\((\w+), (\w+), (\w+), 0x[0-9A-F]+, (\w+),')
 GAME_INTERFACE = pathlib.Path(__file__).resolve().parents[2] / "src" / "host" / "game_interface.h"
 ENTRIES = [m.groups() for m in ENTRY.finditer(GAME_INTERFACE.read_text())]
-FIELDS = [variable for _, _, variable, _ in ENTRIES]
+# Then the simulated memory's own fields, in the order tick_fuzz_target.cpp appends them.
+MEMORY_FIELDS = ["worldCarObject", "raceCarObject", "worldCarNameTerminated",
+                 "raceCarNameTerminated", "textsFillBuffer"]
+FIELDS = [variable for _, _, variable, _ in ENTRIES] + MEMORY_FIELDS
 ROUTINE_KINDS = {"Out", "OutWith", "OutByHandle", "OutByPhase"}
 INTS = {variable for kind, _, variable, value in ENTRIES
         if kind in ROUTINE_KINDS and value in ("int32_t", "uint32_t")}
@@ -45,8 +48,22 @@ def text(data):
     return struct.pack("<H", len(data)) + data
 
 
+def pointer(value):
+    """A pointer global's value: 0, any number, or ("inside", block, offset) / ("before",
+    block, back) for an address in or just before the unreadable block (block << 20) | 0xF0000
+    of the simulated memory."""
+    if isinstance(value, tuple):
+        where, block, offset = value
+        return bytes([2 if where == "inside" else 3, block, offset])
+    return bytes([0]) if value == 0 else bytes([1]) + raw_int(value)
+
+
 def set_field(name, value):
     out = bytes([SET, FIELDS.index(name)])
+    if name in ("worldCarObject", "raceCarObject"):  # None: where the car objects usually lie
+        return out + (bytes([0]) if value is None else bytes([1]) + pointer(value))
+    if name in ("worldCarNameTerminated", "raceCarNameTerminated", "textsFillBuffer"):
+        return out + bytes([1 if value else 0])
     if name == "raceCarModel":  # the handle plus a model key of the table
         return out + bytes([1, value])
     if name in INTS:
@@ -54,7 +71,7 @@ def set_field(name, value):
     if name in PLAIN_INTS:
         return out + raw_int(value)
     if name in POINTERS:
-        return out + (bytes([0]) if value == 0 else bytes([1]) + raw_int(value))
+        return out + pointer(value)
     if name in FLOATS:
         if value is None:
             return out + bytes([0])
@@ -142,6 +159,18 @@ SEEDS = {
     + fields(raceCarIsWorldCar=0, raceCarIsModel=1, raceCarModel=7) + ticks(1)
     + fields(raceCarIsModel=0, raceCarName=b"\xe9" * 200) + ticks(1)
     + fields(raceCarName=None) + ticks(1),
+    "race-untrusted-memory": bytes([BOOT]) + race(1, lapCount=3, playerLapsCompleted=1)
+    + ticks(1) + fields(playerRaceStatus=0x80001000) + ticks(1)
+    + fields(playerRaceStatus=1) + ticks(1)
+    + fields(playerRaceStatus=("inside", 0x0A, 0)) + ticks(1)
+    + fields(playerRaceStatus=("before", 0x0A, 0x60)) + ticks(1)
+    + fields(playerRaceStatus=0xA00000, worldCarObject=("before", 0x10, 5),
+             worldCarNameTerminated=False) + ticks(1)
+    + fields(raceCarIsWorldCar=0, raceCarName=(3,), raceCarObject=("inside", 0x20, 0))
+    + ticks(1) + fields(raceCarObject=-104) + ticks(1),
+    "texts-fill-buffer": bytes([BOOT]) + fields(textsFillBuffer=True) + race(2, b"A" * 200)
+    + ticks(1) + fields(raceType=-1, inWorld=0, playerName=b"P" * 48, frontEndObject=0xBBAA00,
+                        worldMode=4) + ticks(1),
     "race-extremes": bytes([BOOT]) + race(1, lapCount=-2147483648, driftScore=-2147483648)
     + fields(playerPlace=-2147483648, playerLapsCompleted=2147483647) + ticks(1)
     + fields(raceType=6, completion=0x7F800000) + ticks(1)

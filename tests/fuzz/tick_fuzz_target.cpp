@@ -15,6 +15,7 @@
 #include "activity/location_hooks.h"
 #include "fake_discord.h"
 #include "fuzz_input.h"
+#include "presence/discord_text.h"
 #include "presence/presence.h"
 #include "sim_host.h"
 #include "tables/car_tables.h"
@@ -157,6 +158,22 @@ void OnUpdate(const DiscordRichPresence& record) {
   }
 }
 
+// After each publish of the composer: once Discord's record is bound, Discord must hold every
+// text the composer gave, in the form it is sent (UTF-8, cut at a whole character). A
+// composition that differs from what Discord shows and is not sent is a lost update.
+void CheckPublished(const char* const (&texts)[kPresenceSlots]) {
+  if (!watch.booted || !watch.previousBound) return;
+  for (int slot = 0; slot < kPresenceSlots; ++slot) {
+    if (texts[slot] == nullptr) continue;
+    TextBuffer sent;
+    ToDiscordText(sent, texts[slot]);
+    if (std::strcmp(sent, watch.previousTexts[slot]) != 0) {
+      if (trace) TraceText("composed", sent), TraceText("shown", watch.previousTexts[slot]);
+      Fail("lost update: slot %d was composed anew, but Discord still shows the old text", slot);
+    }
+  }
+}
+
 // Real table keys, so that the fuzzer reaches the table hits and not only the fallbacks.
 template <std::size_t N>
 const char* RowKey(const TextTable<N>& table, uint8_t pick) {
@@ -231,9 +248,25 @@ std::optional<float> RoutineValue(FuzzInput& in, sim::HostState&,
   return OptionalFloat(in);
 }
 
-// A pointer global: 0, or any value (the plug-in must check it before reading through it).
+// An address in an unreadable block of the simulated memory (unmapped or a guard page), or
+// up to 255 bytes before one, where an object or a name runs into it.
+uint32_t NearUnreadable(FuzzInput& in, bool inside) {
+  const uint32_t block = static_cast<uint32_t>(in.Byte()) << 20 | sim::kUnreadableBlockMask;
+  return inside ? block | in.Byte() : block - in.Byte();
+}
+
+// A pointer global: 0, any value (junk, top bit set, the first 64 KiB), or an address at the
+// edge of unreadable memory. The plug-in must check it before reading through it.
 uint32_t PointerValue(FuzzInput& in) {
-  return in.Byte() % 3 == 0 ? 0u : static_cast<uint32_t>(in.Int());
+  const uint8_t mode = in.Byte();
+  if (mode % 4 == 0) return 0u;
+  if (mode % 4 == 1) return static_cast<uint32_t>(in.Int());
+  return NearUnreadable(in, mode % 4 == 2);
+}
+
+// Where a car object lies: the usual place, or anywhere a pointer global can lead.
+uint32_t CarObject(FuzzInput& in, uint32_t usual) {
+  return in.Byte() % 4 == 0 ? usual : PointerValue(in);
 }
 
 using Setter = void (*)(FuzzInput&, sim::HostState&);
@@ -258,7 +291,15 @@ struct Field {
 #define FUZZ_SETTER_LowByte(variable) FUZZ_SET(variable, static_cast<uint32_t>(in.Int()))
 #define FUZZ_SETTER(Kind, Name, variable, address, Type, argument, meaning) \
   FUZZ_SETTER_##Kind(variable)
-constexpr Field kSetters[] = {TARVESK_GAME_VALUES(FUZZ_SETTER)};
+// After the game's values, so that an input's field numbers keep their meaning: the memory
+// behind the car globals, whether names end in a NUL, and whether the text routines copy
+// like strncpy.
+constexpr Field kSetters[] = {TARVESK_GAME_VALUES(FUZZ_SETTER)
+                                  FUZZ_SET(worldCarObject, CarObject(in, sim::kWorldCarObject))
+                                      FUZZ_SET(raceCarObject, CarObject(in, sim::kRaceCarObject))
+                                          FUZZ_SET(worldCarNameTerminated, in.Byte() % 3 != 0)
+                                              FUZZ_SET(raceCarNameTerminated, in.Byte() % 3 != 0)
+                                                  FUZZ_SET(textsFillBuffer, in.Byte() % 2 != 0)};
 constexpr int kSetterCount = sizeof kSetters / sizeof kSetters[0];
 
 bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
@@ -386,6 +427,22 @@ void ResetEverything() {
 
 }  // namespace
 }  // namespace tarvesk::fuzz
+
+// The composer's publishes, through the linker's --wrap (tests/fuzz/CMakeLists.txt). The
+// mangled name is that of SetPresence(const char* x6, long): int64_t is long here.
+static_assert(sizeof(long) == sizeof(int64_t));
+extern "C" void __real__ZN7tarvesk11SetPresenceEPKcS1_S1_S1_S1_S1_l(const char*, const char*,
+                                                                    const char*, const char*,
+                                                                    const char*, const char*, long);
+extern "C" void __wrap__ZN7tarvesk11SetPresenceEPKcS1_S1_S1_S1_S1_l(
+    const char* state, const char* details, const char* largeImageKey, const char* largeImageText,
+    const char* smallImageKey, const char* smallImageText, long startTime) {
+  __real__ZN7tarvesk11SetPresenceEPKcS1_S1_S1_S1_S1_l(state, details, largeImageKey, largeImageText,
+                                                      smallImageKey, smallImageText, startTime);
+  const char* const texts[tarvesk::kPresenceSlots] = {
+      state, details, largeImageKey, largeImageText, smallImageKey, smallImageText};
+  tarvesk::fuzz::CheckPublished(texts);
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tarvesk::fuzz;

@@ -33,35 +33,8 @@ void WriteText(char* buffer, int32_t size, const std::optional<std::string>& tex
   if (length < static_cast<std::size_t>(size)) buffer[length] = '\0';
 }
 
-// The memory image: the readable stretches of the objects the globals point at, and what
-// each byte of them holds.
-struct Region {
-  uint64_t begin;
-  uint64_t end;
-};
-
-// The part of a 32-bit process's address space that can hold memory at all.
-constexpr uint64_t kUsableBegin = 0x10000;
-constexpr uint64_t kUsableEnd = 0x7FFF0000;
-
-Region Usable(uint64_t begin, uint64_t length) {
-  if (begin < kUsableBegin || begin + length > kUsableEnd) return Region{0, 0};
-  return Region{begin, begin + length};
-}
-
-Region StatusRegion() {
-  return Usable(state.playerRaceStatus, std::min<uint32_t>(state.playerRaceStatusReadable, 0x100));
-}
-
-// A terminated name sits inside its car object, with zeros after it to the object's end; an
-// unterminated one ends right where readable memory does.
-constexpr uint64_t kCarObjectTail = 0x200;
-
-Region NameRegion(const std::optional<std::string>& name, uint32_t address, NameMemory memory) {
-  if (!name || memory == NameMemory::kUnreadable) return Region{0, 0};
-  if (memory == NameMemory::kUnterminated) return Usable(address, name->size());
-  return Usable(address, std::max<uint64_t>(name->size() + 1, kCarObjectTail));
-}
+// The memory image: what each readable byte holds.
+constexpr uint64_t kStatusObjectSize = 0x100;
 
 uint32_t WorldCarNameAddress() {
   return state.worldCarObject + static_cast<uint32_t>(host_address::kWorldCarNameOffset);
@@ -70,45 +43,43 @@ uint32_t RaceCarNameAddress() {
   return state.raceCarObject + static_cast<uint32_t>(host_address::kRaceCarNameOffset);
 }
 
-bool Inside(const Region& region, uint64_t address) {
-  return address >= region.begin && address < region.end;
-}
-
-// One byte of the image, where Inside() said it lies; false outside every region.
-bool ImageByte(uint64_t address, uint8_t& byte) {
-  const Region status = StatusRegion();
-  if (Inside(status, address)) {
-    const uint64_t offset = address - status.begin;
-    int32_t field = 0;
-    uint64_t fieldOffset = 0;
-    if (offset - host_address::kPlayerPlaceOffset < 4) {
-      field = state.playerPlace;
-      fieldOffset = offset - host_address::kPlayerPlaceOffset;
-    } else if (offset - host_address::kPlayerLapsCompletedOffset < 4) {
-      field = state.playerLapsCompleted;
-      fieldOffset = offset - host_address::kPlayerLapsCompletedOffset;
-    } else {
-      byte = 0;
-      return true;
-    }
-    byte = static_cast<uint8_t>(static_cast<uint32_t>(field) >> (8 * fieldOffset));
+// A name at its address: its bytes, then a NUL or, unterminated, 'x' without end.
+bool NameByte(const std::optional<std::string>& name, uint32_t address, bool terminated,
+              uint64_t at, uint8_t& byte) {
+  if (!name || at < address) return false;
+  const uint64_t offset = at - address;
+  if (offset < name->size()) {
+    byte = static_cast<uint8_t>((*name)[offset]);
     return true;
   }
-  const struct {
-    const std::optional<std::string>& name;
-    uint32_t address;
-    NameMemory memory;
-  } names[] = {{state.worldCarName, WorldCarNameAddress(), state.worldCarNameMemory},
-               {state.raceCarName, RaceCarNameAddress(), state.raceCarNameMemory}};
-  for (const auto& name : names) {
-    const Region region = NameRegion(name.name, name.address, name.memory);
-    if (Inside(region, address)) {
-      const uint64_t offset = address - region.begin;
-      byte = offset < name.name->size() ? static_cast<uint8_t>((*name.name)[offset]) : 0;
-      return true;
+  if (terminated && offset > name->size()) return false;
+  byte = terminated ? 0 : 'x';
+  return true;
+}
+
+// One byte of the image, where IsReadableAddress said it is readable.
+uint8_t ImageByte(uint64_t address) {
+  const uint64_t status = state.playerRaceStatus;
+  if (address >= status && address < status + kStatusObjectSize) {
+    const uint64_t offset = address - status;
+    if (offset - host_address::kPlayerPlaceOffset < 4) {
+      return static_cast<uint8_t>(static_cast<uint32_t>(state.playerPlace) >>
+                                  (8 * (offset - host_address::kPlayerPlaceOffset)));
     }
+    if (offset - host_address::kPlayerLapsCompletedOffset < 4) {
+      return static_cast<uint8_t>(static_cast<uint32_t>(state.playerLapsCompleted) >>
+                                  (8 * (offset - host_address::kPlayerLapsCompletedOffset)));
+    }
+    return 0;
   }
-  return false;
+  uint8_t byte = 0;
+  if (NameByte(state.worldCarName, WorldCarNameAddress(), state.worldCarNameTerminated, address,
+               byte) ||
+      NameByte(state.raceCarName, RaceCarNameAddress(), state.raceCarNameTerminated, address,
+               byte)) {
+    return byte;
+  }
+  return 0;
 }
 
 // A global of the game's image: always readable, and the read is what the composer asked.
@@ -140,6 +111,11 @@ bool ReadGlobal(uint32_t address, uint32_t size, void* out) {
 }  // namespace
 
 HostState& Host() { return state; }
+
+bool IsReadableAddress(uint64_t address) {
+  return address >= 0x10000 && address < 0x7FFF0000 &&
+         (address & kUnreadableBlockMask) != kUnreadableBlockMask;
+}
 
 void ResetHost() {
   state = HostState{};
@@ -244,8 +220,7 @@ TARVESK_GAME_VALUES(TARVESK_SIM)
 uint32_t ReadableBytes(uint32_t address, uint32_t wanted) {
   ++state.memoryQueries;
   uint32_t readable = 0;
-  uint8_t byte = 0;
-  while (readable < wanted && sim::ImageByte(static_cast<uint64_t>(address) + readable, byte)) {
+  while (readable < wanted && sim::IsReadableAddress(static_cast<uint64_t>(address) + readable)) {
     ++readable;
   }
   return readable;
@@ -253,21 +228,23 @@ uint32_t ReadableBytes(uint32_t address, uint32_t wanted) {
 
 void ReadMemory(uint32_t address, void* out, uint32_t size) {
   if (sim::ReadGlobal(address, size, out)) return;
-  const sim::Region status = sim::StatusRegion();
-  if (size == 4 && sim::Inside(status, address)) {
-    const uint64_t offset = address - status.begin;
-    if (offset == host_address::kPlayerPlaceOffset) Record("PlayerPlace", 1, status.begin);
-    if (offset == host_address::kPlayerLapsCompletedOffset) {
-      Record("PlayerLapsCompleted", 1, status.begin);
-    }
+  const uint32_t status = state.playerRaceStatus;
+  if (size == 4 && address == status + host_address::kPlayerPlaceOffset) {
+    Record("PlayerPlace", 1, status);
+  }
+  if (size == 4 && address == status + host_address::kPlayerLapsCompletedOffset) {
+    Record("PlayerLapsCompleted", 1, status);
   }
   auto* bytes = static_cast<uint8_t*>(out);
   for (uint32_t index = 0; index < size; ++index) {
-    if (!sim::ImageByte(static_cast<uint64_t>(address) + index, bytes[index])) {
-      std::fprintf(stderr, "sim_host: read of unreadable memory at 0x%08X (%u bytes from 0x%08X)\n",
-                   address + index, size, address);
+    const uint64_t at = static_cast<uint64_t>(address) + index;
+    if (!sim::IsReadableAddress(at)) {
+      std::fprintf(stderr,
+                   "sim_host: read of unreadable memory at 0x%08llX (%u bytes from 0x%08X)\n",
+                   static_cast<unsigned long long>(at), size, address);
       std::abort();
     }
+    bytes[index] = sim::ImageByte(at);
   }
 }
 

@@ -26,16 +26,18 @@ struct HostCall {
   int argCount;
 };
 
+// The simulated process's memory: readable from 0x10000 to 0x7FFF0000, the part of the
+// address space a 32-bit process can use, except in every 64 KiB block whose number ends in
+// hex F (0x000F0000-0x000FFFFF, 0x001F0000-..., 0x00AF0000-...), which stand for unmapped
+// memory and guard pages. Whether a byte is readable depends on its address alone, as in a
+// process whose objects stay put; what it holds depends on the state below (zero where no
+// object lies).
+inline constexpr uint32_t kUnreadableBlockMask = 0x000F0000u;
+bool IsReadableAddress(uint64_t address);
+
 // Where the simulated car objects lie unless a test moves them.
 inline constexpr uint32_t kWorldCarObject = 0x01000068u;
 inline constexpr uint32_t kRaceCarObject = 0x02000000u;
-
-enum class NameMemory {
-  kTerminated,    // the name and its NUL are readable, with the rest of the car object
-  kUnterminated,  // the name is readable, the byte after it is not (move the object: the
-                  // plug-in remembers what it found at an address)
-  kUnreadable,    // nothing at the name's address is readable
-};
 
 struct HostState {
   // Hooked routines: what the game's own code returns.
@@ -47,7 +49,7 @@ struct HostState {
   // One field per entry of TARVESK_GAME_VALUES. A routine's value is optional: empty, the
   // routine writes nothing. A name that is empty means its pointer global holds 0; otherwise
   // the global holds the car object's address (below), and the name lies at the entry's
-  // offset from it, followed by its NUL unless NameMemory says otherwise. The low-byte answer
+  // offset from it, followed by its NUL unless the name is unterminated. The low-byte answer
   // is the full 32-bit answer, of which only the low byte is meaningful.
 #define TARVESK_SIM_Out(Type, variable) std::optional<Type> variable;
 #define TARVESK_SIM_OutWith TARVESK_SIM_Out
@@ -76,14 +78,13 @@ struct HostState {
 #undef TARVESK_SIM_PointerGlobal
 #undef TARVESK_SIM_Field
 
-  // The race status object lies at playerRaceStatus, 0x100 bytes of which the first
-  // playerRaceStatusReadable are readable, when the value is inside the part of the address
-  // space a 32-bit process can use (0x10000 to 0x7FFF0000); nothing is readable elsewhere.
-  uint32_t playerRaceStatusReadable = 0x100;
-  // Where the car objects lie, and how readable their names are.
+  // The race status object lies at playerRaceStatus: 0x100 bytes, readable where the
+  // memory is (an object just before an unreadable block is cut by it).
+  // The car objects' addresses, and whether a name ends in a NUL: an unterminated one is
+  // followed by 'x' bytes as far as memory is readable (place it just before an unreadable
+  // block to make it run into unreadable memory).
   uint32_t worldCarObject = kWorldCarObject, raceCarObject = kRaceCarObject;
-  NameMemory worldCarNameMemory = NameMemory::kTerminated;
-  NameMemory raceCarNameMemory = NameMemory::kTerminated;
+  bool worldCarNameTerminated = true, raceCarNameTerminated = true;
 
   // The text routines copy like strncpy: a text of size bytes or more fills the whole buffer
   // and leaves no NUL. Otherwise they write at most size - 1 bytes and a NUL.

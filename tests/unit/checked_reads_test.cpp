@@ -42,28 +42,27 @@ class CheckedReadsTest : public ::testing::Test {
 
 // Place and laps read through one rule: what fails it shows exactly what a global of 0 shows.
 TEST_F(CheckedReadsTest, StatusObjectThatFailsTheRuleReadsAsNoObjectForPlaceAndLaps) {
+  // 0x00AF0000 starts a block of the simulated memory that is not readable.
   const struct {
     const char* name;
     uint32_t status;
-    uint32_t readable;  // bytes of the object readable from its address
     bool object;
     bool asked;  // whether the system had to be asked about the memory
   } cases[] = {
-      {"readable object", 0x00A10000u, 0x100, true, true},
-      {"fields end exactly at the readable end", 0x00A20000u, 0x68, true, true},
-      {"zero", 0, 0x100, false, false},
-      {"top bit set, as a status of 0x80001000", 0x80001000u, 0x100, false, false},
-      {"all bits set", 0xFFFFFFFFu, 0x100, false, false},
-      {"one: positive, but nothing is mapped there", 0x00000001u, 0x100, false, true},
-      {"unmapped page", 0x00A30000u, 0, false, true},
-      {"place readable, laps not", 0x00A40000u, 0x60, false, true},
+      {"readable object", 0x00A10000u, true, true},
+      {"fields end exactly where readable memory does", 0x00AF0000u - 0x68, true, true},
+      {"zero", 0, false, false},
+      {"top bit set, as a status of 0x80001000", 0x80001000u, false, false},
+      {"all bits set", 0xFFFFFFFFu, false, false},
+      {"one: positive, but nothing is mapped there", 0x00000001u, false, true},
+      {"unmapped page or guard page", 0x00AF0000u, false, true},
+      {"place readable, laps not", 0x00AF0000u - 0x60, false, true},
   };
   for (const int32_t raceType : {1, 14}) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(c.name) + ", race type " + std::to_string(raceType));
       sim::StartBootedSession();
       LapRace(raceType, c.status);
-      sim::Host().playerRaceStatusReadable = c.readable;
       ActivityTick(1.0f);
       const std::string lapType = raceType == 1 ? "Circuit" : "Race Wars";
       EXPECT_STREQ(Slot(kStateSlot), c.object ? "2nd Place" : "");
@@ -87,8 +86,7 @@ TEST_F(CheckedReadsTest, ReadabilityIsAskedOncePerPointerValueAndAskedAgainWhenI
   EXPECT_EQ(sim::CallsTo("PlayerPlace").size(), 11u);
 
   // The object goes away and the global now points at unmapped memory.
-  sim::Host().playerRaceStatus = 0x00B20000u;
-  sim::Host().playerRaceStatusReadable = 0;
+  sim::Host().playerRaceStatus = 0x00BF0000u;
   ActivityTick(1.0f);
   EXPECT_STREQ(Slot(kStateSlot), "");
   EXPECT_STREQ(Slot(kDetailsSlot), "Circuit (1st Lap)");
@@ -97,14 +95,13 @@ TEST_F(CheckedReadsTest, ReadabilityIsAskedOncePerPointerValueAndAskedAgainWhenI
   ActivityTick(1.0f);
   EXPECT_EQ(sim::Host().memoryQueries, 2u);
 
-  // A top-bit value is refused without asking, and the last answer is kept for its value.
+  // A top-bit value is refused without asking.
   sim::Host().playerRaceStatus = 0x80001000u;
   ActivityTick(1.0f);
   EXPECT_EQ(sim::Host().memoryQueries, 2u);
 
   // A new object, readable again.
   sim::Host().playerRaceStatus = 0x00B30000u;
-  sim::Host().playerRaceStatusReadable = 0x100;
   sim::Host().playerPlace = 1;
   ActivityTick(1.0f);
   EXPECT_STREQ(Slot(kStateSlot), "1st Place");
@@ -113,26 +110,27 @@ TEST_F(CheckedReadsTest, ReadabilityIsAskedOncePerPointerValueAndAskedAgainWhenI
 
 // The car names are copied out of the game's object: only readable bytes, terminated by us.
 TEST_F(CheckedReadsTest, CarNamesAreReadOnlyWhereReadableAndAlwaysTerminated) {
+  const std::string name = "Porsche 911 Turbo";
   const std::string longName = "Porsche " + std::string(200, 'x');
+  // The world car's name lies 104 bytes before its object; 0x032F0000 starts a block of the
+  // simulated memory that is not readable.
+  const uint32_t nameEndsAtTheBlock = 0x032F0000u - static_cast<uint32_t>(name.size()) + 104;
   const struct {
     const char* name;
     std::string carName;
     uint32_t object;
-    sim::NameMemory memory;
+    bool terminated;
     const char* shown;  // the world's small image text, or null for no car
   } cases[] = {
-      {"readable name", "Porsche 911 Turbo", 0x03000068u, sim::NameMemory::kTerminated,
-       "Porsche 911 Turbo"},
-      {"name longer than a text: cut, and so no table knows it", longName, 0x03100068u,
-       sim::NameMemory::kTerminated, nullptr},
-      {"name running into unreadable memory", "Porsche 911 Turbo", 0x03200068u,
-       sim::NameMemory::kUnterminated, nullptr},
-      {"name on an unmapped page", "Porsche 911 Turbo", 0x03300068u, sim::NameMemory::kUnreadable,
+      {"readable name", name, 0x03000068u, true, "Porsche 911 Turbo"},
+      {"its NUL the last readable byte", name, nameEndsAtTheBlock - 1, true, "Porsche 911 Turbo"},
+      {"name longer than a text: cut, and so no table knows it", longName, 0x03100068u, true,
        nullptr},
-      {"object address with the top bit set", "Porsche 911 Turbo", 0x80000068u,
-       sim::NameMemory::kTerminated, nullptr},
-      {"object address 104: the name would start at 0", "Porsche 911 Turbo", 104u,
-       sim::NameMemory::kTerminated, nullptr},
+      {"unterminated, running into unreadable memory", name, nameEndsAtTheBlock, false, nullptr},
+      {"unterminated among readable bytes: cut at 127", name, 0x03400068u, false, nullptr},
+      {"name on an unmapped page", name, 0x033F0068u, true, nullptr},
+      {"object address with the top bit set", name, 0x80000068u, true, nullptr},
+      {"object address 104: the name would start at 0", name, 104u, true, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -141,7 +139,7 @@ TEST_F(CheckedReadsTest, CarNamesAreReadOnlyWhereReadableAndAlwaysTerminated) {
     sim::Host().inWorld = 1;
     sim::Host().worldCarName = c.carName;
     sim::Host().worldCarObject = c.object;
-    sim::Host().worldCarNameMemory = c.memory;
+    sim::Host().worldCarNameTerminated = c.terminated;
     ActivityTick(1.0f);
     if (c.shown != nullptr) {
       EXPECT_STREQ(Slot(kSmallImageKeySlot), "car_porsche");
@@ -163,8 +161,9 @@ TEST_F(CheckedReadsTest, RaceCarNameFollowsTheSameRule) {
   sim::StartBootedSession();
   LapRace(1, 0x00A10000u);
   sim::Host().raceCarName = "Mazda RX-7";
-  sim::Host().raceCarObject = 0x04100000u;
-  sim::Host().raceCarNameMemory = sim::NameMemory::kUnterminated;
+  // Unterminated, readable memory ending right after the name (120 bytes past the object).
+  sim::Host().raceCarObject = 0x041F0000u - 10 - 120;
+  sim::Host().raceCarNameTerminated = false;
   ActivityTick(1.0f);
   EXPECT_STREQ(Slot(kSmallImageKeySlot), "");
   EXPECT_STREQ(Slot(kStateSlot), "2nd Place");
