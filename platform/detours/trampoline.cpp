@@ -41,9 +41,12 @@ int32_t ReadRelative(const uint8_t* at, uint8_t size) {
 
 void WriteRel32(uint8_t* at, uint32_t value) { std::memcpy(at, &value, sizeof value); }
 
-// Instructions after which the routine never falls through: ret, retf, and jmp in every form
-// (short, near, far, indirect).
-bool EndsRoutine(const Instruction& insn) {
+// Instructions after which the routine never falls through: ret, retf, jmp in every form
+// (short, near, far, indirect), and those that only end the process or raise: ud2, hlt,
+// iret and MSVC's fast-fail `int 29h`. A routine made of one of these may be followed at once
+// by the next routine, just as after a ret.
+bool EndsRoutine(const Instruction& insn, const uint8_t* bytes) {
+  if (insn.map == OpcodeMapId::k0F) return insn.opcode == 0x0B;  // ud2
   if (insn.map != OpcodeMapId::kOneByte) return false;
   switch (insn.opcode) {
     case 0xC3:  // ret
@@ -53,7 +56,11 @@ bool EndsRoutine(const Instruction& insn) {
     case 0xEB:  // jmp rel8
     case 0xE9:  // jmp rel32
     case 0xEA:  // jmp ptr16:32
+    case 0xF4:  // hlt
+    case 0xCF:  // iret
       return true;
+    case 0xCD:  // int imm8: only the fast-fail vector never comes back
+      return bytes[insn.length - 1] == 0x29;
     case 0xFF: {
       const uint8_t reg = (insn.modrm >> 3) & 7;
       return reg == 4 || reg == 5;  // jmp r/m, jmp far m16:32
@@ -86,12 +93,12 @@ TrampolineResult BuildTrampoline(const uint8_t* source, size_t available, uint32
     }
     c.source_offset = static_cast<uint8_t>(offset);
     offset += c.insn.length;
-    ends_routine = EndsRoutine(c.insn);
+    ends_routine = EndsRoutine(c.insn, source + c.source_offset);
     ++count;
   }
   const size_t source_length = offset;
-  // A ret or jmp before byte 5: the patch overwrites what follows it. Compilers place routines
-  // back to back, or branch to just after such a jmp, so only padding may be overwritten.
+  // A ret, jmp or the like before byte 5: the patch overwrites what follows it. Compilers place
+  // routines back to back, or branch to just after such a jmp, so only padding may be overwritten.
   if (source_length < kJumpPatchSize) {
     if (available < kJumpPatchSize) return Refuse(TrampolineStatus::kUndecodable, source_length);
     for (size_t at = source_length; at < kJumpPatchSize; ++at) {

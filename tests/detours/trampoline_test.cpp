@@ -96,6 +96,8 @@ TEST(Trampoline, TakesARoutineThatEndsEarlyBeforePadding) {
            {"jmp eax", {0xFF, 0xE0, 0xCC, 0xCC, 0xCC}, 2, {0xFF, 0xE0}},
            {"jmp [eax+4]", {0xFF, 0x60, 0x04, 0xCC, 0xCC}, 3, {0xFF, 0x60, 0x04}},
            {"jmp +6 over padding", {0xEB, 0x06, 0xCC, 0xCC, 0xCC}, 2, {0xE9}},
+           {"ud2 before padding", {0x0F, 0x0B, 0xCC, 0xCC, 0xCC}, 2, {0x0F, 0x0B}},
+           {"int 29h (fast fail) before padding", {0xCD, 0x29, 0xCC, 0xCC, 0xCC}, 2, {0xCD, 0x29}},
        }) {
     Trampoline t;
     ASSERT_EQ(Build(c.source, &t), TrampolineStatus::kOk) << c.what;
@@ -210,6 +212,11 @@ TEST(Trampoline, RefusesWhatItCannotMove) {
            {"jmp eax", {0xFF, 0xE0}, kTooShort, 0},
            {"jmp [eax+4]", {0xFF, 0x60, 0x04}, kTooShort, 0},
            {"jmp far [eax] (FF /5)", {0xFF, 0x28}, kTooShort, 0},
+           // Nothing comes back from these either; the next routine may start right after.
+           {"ud2, then the next routine", {0x0F, 0x0B, 0x55, 0x8B, 0xEC}, kTooShort, 0},
+           {"int 29h, then the next routine", {0xCD, 0x29, 0x55, 0x8B, 0xEC}, kTooShort, 0},
+           {"hlt, then the next routine", {0xF4, 0x55, 0x8B, 0xEC, 0x5D}, kTooShort, 0},
+           {"iret, then the next routine", {0xCF, 0x55, 0x8B, 0xEC, 0x5D}, kTooShort, 0},
            // A routine that starts at A+2, right after the jmp.
            {"jmp +6, then the next routine", {0xEB, 0x06}, kTooShort, 0},
            // MSVC: the loop below branches back to byte 4, right after the jmp.
