@@ -186,3 +186,23 @@ TARVESK_GAME_VALUES(TARVESK_ADDRESS)
 #undef TARVESK_ADDRESS_Field
 
 }  // namespace tarvesk::host_address
+
+// The composer's function for each entry: host::Get<Name> for a routine, host::<Name> for a
+// global, a field or the low-byte answer, taking exactly what the game's routine takes, in the
+// game's order. host.h declares them so, and so does whatever answers in the game's place
+// with the same signatures (tick_reads.h): expand TARVESK_GAME_VALUES with it in a namespace.
+#define TARVESK_DECLARE_Out(Name, Type) void Get##Name(Type* value);
+#define TARVESK_DECLARE_OutWith(Name, Type) void Get##Name(Type* value, int32_t argument);
+#define TARVESK_DECLARE_OutByHandle(Name, Type) void Get##Name(Type* value, uint32_t raceHandle);
+#define TARVESK_DECLARE_OutByPhase(Name, Type) \
+  void Get##Name(Type* value, int32_t argument, int32_t duelPhase);
+#define TARVESK_DECLARE_TextByHandle(Name, Type) \
+  void Get##Name(char* buffer, int32_t size, uint32_t raceHandle);
+#define TARVESK_DECLARE_Text(Name, Type) void Get##Name(char* buffer, int32_t size);
+#define TARVESK_DECLARE_LowByte(Name, Type) bool Name();
+#define TARVESK_DECLARE_ObjectCall(Name, Type) Type Get##Name(uint32_t object);
+#define TARVESK_DECLARE_PointerGlobal(Name, Type) uint32_t Name();
+#define TARVESK_DECLARE_NamePointer(Name, Type) const char* Name();
+#define TARVESK_DECLARE_Field(Name, Type) Type Name(uint32_t object);
+#define TARVESK_DECLARE_GAME_VALUE(Kind, Name, variable, address, Type, argument, meaning) \
+  TARVESK_DECLARE_##Kind(Name, Type)

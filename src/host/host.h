@@ -29,33 +29,6 @@ int32_t CallHoldSetRoutine(void* object, int32_t argument);
 // name is a terminated copy (at most 127 bytes, valid until the next call of the same
 // function), or null when the global does not lead to a readable name; a text routine's buffer
 // is terminated by us at buffer[size - 1], since the game's copy may fill all size bytes.
-#define TARVESK_HOST_Out(Name, Type) void Get##Name(Type* value);
-#define TARVESK_HOST_OutWith(Name, Type) void Get##Name(Type* value, int32_t argument);
-#define TARVESK_HOST_OutByHandle(Name, Type) void Get##Name(Type* value, uint32_t raceHandle);
-#define TARVESK_HOST_OutByPhase(Name, Type) \
-  void Get##Name(Type* value, int32_t argument, int32_t duelPhase);
-#define TARVESK_HOST_TextByHandle(Name, Type) \
-  void Get##Name(char* buffer, int32_t size, uint32_t raceHandle);
-#define TARVESK_HOST_Text(Name, Type) void Get##Name(char* buffer, int32_t size);
-#define TARVESK_HOST_LowByte(Name, Type) bool Name();
-#define TARVESK_HOST_ObjectCall(Name, Type) Type Get##Name(uint32_t object);
-#define TARVESK_HOST_PointerGlobal(Name, Type) uint32_t Name();
-#define TARVESK_HOST_NamePointer(Name, Type) const char* Name();
-#define TARVESK_HOST_Field(Name, Type) Type Name(uint32_t object);
-#define TARVESK_HOST(Kind, Name, variable, address, Type, argument, meaning) \
-  TARVESK_HOST_##Kind(Name, Type)
-TARVESK_GAME_VALUES(TARVESK_HOST)
-#undef TARVESK_HOST
-#undef TARVESK_HOST_Out
-#undef TARVESK_HOST_OutWith
-#undef TARVESK_HOST_OutByHandle
-#undef TARVESK_HOST_OutByPhase
-#undef TARVESK_HOST_TextByHandle
-#undef TARVESK_HOST_Text
-#undef TARVESK_HOST_LowByte
-#undef TARVESK_HOST_ObjectCall
-#undef TARVESK_HOST_PointerGlobal
-#undef TARVESK_HOST_NamePointer
-#undef TARVESK_HOST_Field
+TARVESK_GAME_VALUES(TARVESK_DECLARE_GAME_VALUE)
 
 }  // namespace tarvesk::host

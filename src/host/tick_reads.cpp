@@ -55,8 +55,7 @@ float KeepFloat(TickTape& tape, TickRead read, void (*routine)(float*)) {
   Keep(tape, read, value);
   return value;
 }
-float KeepFloat(TickTape& tape, TickRead read, void (*routine)(float*, int32_t),
-                int32_t argument) {
+float KeepFloat(TickTape& tape, TickRead read, void (*routine)(float*, int32_t), int32_t argument) {
   float value = 0.0f;
   routine(&value, argument);
   Keep(tape, read, value);
@@ -79,9 +78,7 @@ void ReadPursuit(TickTape& tape) {
   KeepInt(tape, kReadCopsDisabled, host::GetCopsDisabled);
 }
 
-bool ReadBusted(TickTape& tape) {
-  return KeepInt(tape, kReadBustedFlag, host::GetBustedFlag) != 0;
-}
+bool ReadBusted(TickTape& tape) { return KeepInt(tape, kReadBustedFlag, host::GetBustedFlag) != 0; }
 
 void ReadRaceCar(TickTape& tape, uint32_t raceHandle) {
   if (KeepInt(tape, kReadRaceCarIsWorldCar, host::GetRaceCarIsWorldCar, raceHandle) != 0) {
@@ -290,138 +287,67 @@ int MissedReads() { return missedReads; }
 
 namespace reads {
 
-void GetRaceHandle(uint32_t* handle, int32_t which) {
-  if (!Answer(kReadRaceHandle, handle)) host::GetRaceHandle(handle, which);
-}
-void GetEventName(char* buffer, int32_t size, uint32_t raceHandle) {
-  if (served == nullptr || size != static_cast<int32_t>(kTextSize)) {
-    host::GetEventName(buffer, size, raceHandle);
-    return;
+// Each entry of TARVESK_GAME_VALUES answered from the tape being served, or by the game.
+#define TICK_READ_Out(Name, variable, Type)                  \
+  void Get##Name(Type* value) {                              \
+    if (!Answer(kRead##Name, value)) host::Get##Name(value); \
   }
-  std::memcpy(buffer, served->eventName, kTextSize);
-}
-void GetRaceType(int32_t* raceType, uint32_t raceHandle) {
-  if (!Answer(kReadRaceType, raceType)) host::GetRaceType(raceType, raceHandle);
-}
-void GetRaceGate(int32_t* gate, uint32_t raceHandle) {
-  if (!Answer(kReadRaceGate, gate)) host::GetRaceGate(gate, raceHandle);
-}
-uint32_t PlayerRaceStatus() { return Answered(kReadPlayerRaceStatus, host::PlayerRaceStatus); }
-int32_t PlayerPlace(uint32_t status) {
-  int32_t place;
-  return Answer(kReadPlayerPlace, &place) ? place : host::PlayerPlace(status);
-}
-int32_t PlayerLapsCompleted(uint32_t status) {
-  int32_t laps;
-  return Answer(kReadPlayerLapsCompleted, &laps) ? laps : host::PlayerLapsCompleted(status);
-}
-void GetLapCount(int32_t* count, uint32_t raceHandle) {
-  if (!Answer(kReadLapCount, count)) host::GetLapCount(count, raceHandle);
-}
-void GetCheckpointCounter(int32_t* value, int32_t zero) {
-  if (!Answer(kReadCheckpointCounter, value)) host::GetCheckpointCounter(value, zero);
-}
-void GetDriftScore(int32_t* score, int32_t zero) {
-  if (!Answer(kReadDriftScore, score)) host::GetDriftScore(score, zero);
-}
-void GetDuelPhase(int32_t* phase, uint32_t raceHandle) {
-  if (!Answer(kReadDuelPhase, phase)) host::GetDuelPhase(phase, raceHandle);
-}
-void GetRaceFinished(int32_t* finished, int32_t zero) {
-  if (!Answer(kReadRaceFinished, finished)) host::GetRaceFinished(finished, zero);
-}
-const char* WorldCarName() {
-  if (served != nullptr && served->carNameRead) return served->carName;
-  if (served != nullptr) ++missedReads;
-  return host::WorldCarName();
-}
-const char* RaceCarName() {
-  if (served != nullptr && served->carNameRead) return served->carName;
-  if (served != nullptr) ++missedReads;
-  return host::RaceCarName();
-}
-void GetRaceCarIsWorldCar(int32_t* result, uint32_t raceHandle) {
-  if (!Answer(kReadRaceCarIsWorldCar, result)) host::GetRaceCarIsWorldCar(result, raceHandle);
-}
-void GetRaceCarIsModel(int32_t* result, uint32_t raceHandle) {
-  if (!Answer(kReadRaceCarIsModel, result)) host::GetRaceCarIsModel(result, raceHandle);
-}
-void GetRaceCarModel(int32_t* x, uint32_t raceHandle) {
-  if (!Answer(kReadRaceCarModel, x)) host::GetRaceCarModel(x, raceHandle);
-}
-void GetPursuitPresent(int32_t* present, int32_t which) {
-  if (!Answer(kReadPursuitPresent, present)) host::GetPursuitPresent(present, which);
-}
-void GetBustedFlag(int32_t* busted) {
-  if (!Answer(kReadBustedFlag, busted)) host::GetBustedFlag(busted);
-}
-void GetEscapeTimer(float* seconds) {
-  if (!Answer(kReadEscapeTimer, seconds)) host::GetEscapeTimer(seconds);
-}
-void GetEscapeTimerReference(float* seconds) {
-  if (!Answer(kReadEscapeTimerReference, seconds)) host::GetEscapeTimerReference(seconds);
-}
-void GetHeatLevel(float* heat, int32_t zero) {
-  if (!Answer(kReadHeatLevel, heat)) host::GetHeatLevel(heat, zero);
-}
-void GetDuelPoints(float* points, int32_t zero, int32_t phase) {
-  if (!Answer(kReadDuelPoints, points)) host::GetDuelPoints(points, zero, phase);
-}
-void GetDuelDistance(float* distance, int32_t three) {
-  if (!Answer(kReadDuelDistance, distance)) host::GetDuelDistance(distance, three);
-}
-void GetUnits(int32_t* units) {
-  if (!Answer(kReadUnits, units)) host::GetUnits(units);
-}
-void GetSpeed(float* speed, int32_t zero) {
-  if (!Answer(kReadSpeed, speed)) host::GetSpeed(speed, zero);
-}
-void GetCompletion(float* completion, int32_t zero) {
-  if (!Answer(kReadCompletion, completion)) host::GetCompletion(completion, zero);
-}
-void GetTimeLeft(float* seconds, int32_t zero) {
-  if (!Answer(kReadTimeLeft, seconds)) host::GetTimeLeft(seconds, zero);
-}
-void GetBounty(float* bounty) {
-  if (!Answer(kReadBounty, bounty)) host::GetBounty(bounty);
-}
-void GetCopsDisabled(int32_t* count) {
-  if (!Answer(kReadCopsDisabled, count)) host::GetCopsDisabled(count);
-}
-void GetCostToState(float* cost) {
-  if (!Answer(kReadCostToState, cost)) host::GetCostToState(cost);
-}
-void GetPlayerName(char* buffer, int32_t size) {
-  if (served == nullptr || !served->playerNameRead || size != kPlayerNameLimit) {
-    if (served != nullptr) ++missedReads;
-    host::GetPlayerName(buffer, size);
-    return;
+#define TICK_READ_OutWith(Name, variable, Type)                        \
+  void Get##Name(Type* value, int32_t argument) {                      \
+    if (!Answer(kRead##Name, value)) host::Get##Name(value, argument); \
   }
-  std::memcpy(buffer, served->playerName, static_cast<std::size_t>(size));
-}
-bool InWorld() {
-  int32_t inWorld;
-  return Answer(kReadInWorld, &inWorld) ? inWorld != 0 : host::InWorld();
-}
-void GetCash(int32_t* cash) {
-  if (!Answer(kReadCash, cash)) host::GetCash(cash);
-}
-uint32_t FrontEndObject() { return Answered(kReadFrontEndObject, host::FrontEndObject); }
-int32_t GetWorldMode(uint32_t frontEndObject) {
-  int32_t mode;
-  return Answer(kReadWorldMode, &mode) ? mode : host::GetWorldMode(frontEndObject);
-}
-void GetCareerCompletion(float* completion) {
-  if (!Answer(kReadCareerCompletion, completion)) host::GetCareerCompletion(completion);
-}
-void GetChallengeSeriesCompletion(float* completion) {
-  if (!Answer(kReadChallengeSeriesCompletion, completion)) {
-    host::GetChallengeSeriesCompletion(completion);
+#define TICK_READ_OutByHandle(Name, variable, Type)                      \
+  void Get##Name(Type* value, uint32_t raceHandle) {                     \
+    if (!Answer(kRead##Name, value)) host::Get##Name(value, raceHandle); \
   }
-}
-void GetGameCompletion(float* completion) {
-  if (!Answer(kReadGameCompletion, completion)) host::GetGameCompletion(completion);
-}
+#define TICK_READ_OutByPhase(Name, variable, Type)                                \
+  void Get##Name(Type* value, int32_t argument, int32_t duelPhase) {              \
+    if (!Answer(kRead##Name, value)) host::Get##Name(value, argument, duelPhase); \
+  }
+#define TICK_READ_TextByHandle(Name, variable, Type)                    \
+  void Get##Name(char* buffer, int32_t size, uint32_t raceHandle) {     \
+    if (served == nullptr || size != static_cast<int32_t>(kTextSize)) { \
+      host::Get##Name(buffer, size, raceHandle);                        \
+      return;                                                           \
+    }                                                                   \
+    std::memcpy(buffer, served->variable, kTextSize);                   \
+  }
+#define TICK_READ_Text(Name, variable, Type)                                                       \
+  void Get##Name(char* buffer, int32_t size) {                                                     \
+    if (served == nullptr || !served->variable##Read || size != host_address::k##Name##Argument) { \
+      if (served != nullptr) ++missedReads;                                                        \
+      host::Get##Name(buffer, size);                                                               \
+      return;                                                                                      \
+    }                                                                                              \
+    std::memcpy(buffer, served->variable, static_cast<std::size_t>(size));                         \
+  }
+#define TICK_READ_LowByte(Name, variable, Type)                       \
+  bool Name() {                                                       \
+    int32_t answer;                                                   \
+    return Answer(kRead##Name, &answer) ? answer != 0 : host::Name(); \
+  }
+#define TICK_READ_ObjectCall(Name, variable, Type)                        \
+  Type Get##Name(uint32_t object) {                                       \
+    Type value;                                                           \
+    return Answer(kRead##Name, &value) ? value : host::Get##Name(object); \
+  }
+#define TICK_READ_PointerGlobal(Name, variable, Type) \
+  uint32_t Name() { return Answered(kRead##Name, host::Name); }
+// Both car names share the tape's one car name: a tick reads one of them at most.
+#define TICK_READ_NamePointer(Name, variable, Type)                       \
+  const char* Name() {                                                    \
+    if (served != nullptr && served->carNameRead) return served->carName; \
+    if (served != nullptr) ++missedReads;                                 \
+    return host::Name();                                                  \
+  }
+#define TICK_READ_Field(Name, variable, Type)                        \
+  Type Name(uint32_t object) {                                       \
+    Type value;                                                      \
+    return Answer(kRead##Name, &value) ? value : host::Name(object); \
+  }
+#define TICK_READ(Kind, Name, variable, address, Type, argument, meaning) \
+  TICK_READ_##Kind(Name, variable, Type)
+TARVESK_GAME_VALUES(TICK_READ)
 
 }  // namespace reads
 }  // namespace tarvesk

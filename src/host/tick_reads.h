@@ -10,48 +10,40 @@
 
 #include <cstdint>
 
+#include "host/game_interface.h"
 #include "text/text_buffer.h"
 
 namespace tarvesk {
 
+// One read for each number of TARVESK_GAME_VALUES; the texts have places of their own below.
+#define TARVESK_TICK_READ_Out(Name) kRead##Name,
+#define TARVESK_TICK_READ_OutWith TARVESK_TICK_READ_Out
+#define TARVESK_TICK_READ_OutByHandle TARVESK_TICK_READ_Out
+#define TARVESK_TICK_READ_OutByPhase TARVESK_TICK_READ_Out
+#define TARVESK_TICK_READ_LowByte TARVESK_TICK_READ_Out
+#define TARVESK_TICK_READ_ObjectCall TARVESK_TICK_READ_Out
+#define TARVESK_TICK_READ_PointerGlobal TARVESK_TICK_READ_Out
+#define TARVESK_TICK_READ_Field TARVESK_TICK_READ_Out
+#define TARVESK_TICK_READ_TextByHandle(Name)
+#define TARVESK_TICK_READ_Text(Name)
+#define TARVESK_TICK_READ_NamePointer(Name)
+#define TARVESK_TICK_READ(Kind, Name, variable, address, Type, argument, meaning) \
+  TARVESK_TICK_READ_##Kind(Name)
 enum TickRead : uint8_t {
-  kReadRaceHandle,
-  kReadRaceType,
-  kReadRaceGate,
-  kReadPlayerRaceStatus,
-  kReadPlayerPlace,
-  kReadPlayerLapsCompleted,
-  kReadLapCount,
-  kReadCheckpointCounter,
-  kReadDriftScore,
-  kReadDuelPhase,
-  kReadRaceFinished,
-  kReadRaceCarIsWorldCar,
-  kReadRaceCarIsModel,
-  kReadRaceCarModel,
-  kReadPursuitPresent,
-  kReadBustedFlag,
-  kReadEscapeTimer,
-  kReadEscapeTimerReference,
-  kReadHeatLevel,
-  kReadDuelPoints,
-  kReadDuelDistance,
-  kReadUnits,
-  kReadSpeed,
-  kReadCompletion,
-  kReadTimeLeft,
-  kReadBounty,
-  kReadCopsDisabled,
-  kReadCostToState,
-  kReadInWorld,
-  kReadCash,
-  kReadFrontEndObject,
-  kReadWorldMode,
-  kReadCareerCompletion,
-  kReadChallengeSeriesCompletion,
-  kReadGameCompletion,
-  kTickReads,
+  TARVESK_GAME_VALUES(TARVESK_TICK_READ) kTickReads,
 };
+#undef TARVESK_TICK_READ
+#undef TARVESK_TICK_READ_Out
+#undef TARVESK_TICK_READ_OutWith
+#undef TARVESK_TICK_READ_OutByHandle
+#undef TARVESK_TICK_READ_OutByPhase
+#undef TARVESK_TICK_READ_LowByte
+#undef TARVESK_TICK_READ_ObjectCall
+#undef TARVESK_TICK_READ_PointerGlobal
+#undef TARVESK_TICK_READ_Field
+#undef TARVESK_TICK_READ_TextByHandle
+#undef TARVESK_TICK_READ_Text
+#undef TARVESK_TICK_READ_NamePointer
 
 // Room for every answer of the longest path (a chase in a race: 20), with some to spare.
 inline constexpr int kTapeLength = 32;
@@ -87,45 +79,7 @@ int MissedReads();
 
 namespace reads {
 
-void GetRaceHandle(uint32_t* handle, int32_t which);
-void GetEventName(char* buffer, int32_t size, uint32_t raceHandle);
-void GetRaceType(int32_t* raceType, uint32_t raceHandle);
-void GetRaceGate(int32_t* gate, uint32_t raceHandle);
-uint32_t PlayerRaceStatus();
-int32_t PlayerPlace(uint32_t status);
-int32_t PlayerLapsCompleted(uint32_t status);
-void GetLapCount(int32_t* count, uint32_t raceHandle);
-void GetCheckpointCounter(int32_t* value, int32_t zero);
-void GetDriftScore(int32_t* score, int32_t zero);
-void GetDuelPhase(int32_t* phase, uint32_t raceHandle);
-void GetRaceFinished(int32_t* finished, int32_t zero);
-const char* WorldCarName();
-const char* RaceCarName();
-void GetRaceCarIsWorldCar(int32_t* result, uint32_t raceHandle);
-void GetRaceCarIsModel(int32_t* result, uint32_t raceHandle);
-void GetRaceCarModel(int32_t* x, uint32_t raceHandle);
-void GetPursuitPresent(int32_t* present, int32_t which);
-void GetBustedFlag(int32_t* busted);
-void GetEscapeTimer(float* seconds);
-void GetEscapeTimerReference(float* seconds);
-void GetHeatLevel(float* heat, int32_t zero);
-void GetDuelPoints(float* points, int32_t zero, int32_t phase);
-void GetDuelDistance(float* distance, int32_t three);
-void GetUnits(int32_t* units);
-void GetSpeed(float* speed, int32_t zero);
-void GetCompletion(float* completion, int32_t zero);
-void GetTimeLeft(float* seconds, int32_t zero);
-void GetBounty(float* bounty);
-void GetCopsDisabled(int32_t* count);
-void GetCostToState(float* cost);
-void GetPlayerName(char* buffer, int32_t size);
-bool InWorld();
-void GetCash(int32_t* cash);
-uint32_t FrontEndObject();
-int32_t GetWorldMode(uint32_t frontEndObject);
-void GetCareerCompletion(float* completion);
-void GetChallengeSeriesCompletion(float* completion);
-void GetGameCompletion(float* completion);
+TARVESK_GAME_VALUES(TARVESK_DECLARE_GAME_VALUE)
 
 }  // namespace reads
 }  // namespace tarvesk
