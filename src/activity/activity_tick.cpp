@@ -84,16 +84,17 @@ bool NothingChanged(const TickTape& now, uint32_t epoch) {
 TARVESK_CDECL int32_t ActivityTick(float value) {
   // The game's own tick comes first, so everything read below is its state after that tick.
   const int32_t result = host::CallTickRoutine(value);
-  // Everything below computes in the default floating-point state, whatever the game set;
-  // the game's routines still run in the game's own, and get it back when this returns.
-  const host::PluginFloatingPoint floatingPoint;
 
+  // Reading and comparing is integer work in the game's own floating-point state (ReadTick
+  // takes the plug-in's for its one float test), so a steady tick never switches it.
   const int fresh = memory.composedFrom == 0 ? 1 : 0;
   TickTape& now = memory.tapes[fresh];
   ReadTick(now);
   const uint32_t epoch = PresenceEpoch();
   if (NothingChanged(now, epoch)) return result;
 
+  // Composing computes in the default floating-point state, whatever the game set.
+  const host::PluginFloatingPoint floatingPoint;
   ServeReadings(&now);
   ComposeTick();
   ServeReadings(nullptr);

@@ -3,11 +3,14 @@
 #include <cmath>
 #include <cstring>
 
+#include "host/floating_point.h"
 #include "host/game_values.h"
 #include "host/host.h"
 
 namespace tarvesk {
 namespace {
+
+using host::PluginFloatingPoint;
 
 // The composer's own constants for the choices ReadTick has to make the same way.
 constexpr int32_t kCurrentRace = -1;
@@ -67,11 +70,23 @@ void KeepCarName(TickTape& tape, const char* name) {
   tape.carNameRead = true;
 }
 
+// The composer's test, in the plug-in's floating-point state like all its computing (ReadTick
+// itself runs in the game's, as its calls into the game do).
+bool InCooldown(float escapeTimer, float reference) {
+  const PluginFloatingPoint floatingPoint;
+  // The compiler may move arithmetic across the MXCSR write; the values pass through this
+  // barrier after it, so the subtraction and the test cannot run before it.
+  asm volatile("" : "+x"(escapeTimer), "+x"(reference));
+  bool cooldown = std::fabs(reference - escapeTimer) > kCooldownThreshold;
+  asm volatile("" : "+r"(cooldown));
+  return cooldown;
+}
+
 // A chase that is on: the clocks, and the bounty's figures outside the cooldown.
 void ReadPursuit(TickTape& tape) {
   const float escapeTimer = KeepFloat(tape, kReadEscapeTimer, host::GetEscapeTimer);
   const float reference = KeepFloat(tape, kReadEscapeTimerReference, host::GetEscapeTimerReference);
-  if (std::fabs(reference - escapeTimer) > kCooldownThreshold) return;
+  if (InCooldown(escapeTimer, reference)) return;
   KeepFloat(tape, kReadBounty, host::GetBounty);
   KeepFloat(tape, kReadHeatLevel, host::GetHeatLevel, 0);
   KeepFloat(tape, kReadCostToState, host::GetCostToState);

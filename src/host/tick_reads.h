@@ -65,6 +65,7 @@ struct TickTape {
   bool carNameRead;
 };
 
+// In the game's floating-point state: a caller that computes takes the plug-in's after it.
 void ReadTick(TickTape& tape);
 
 // Same answers, and so the same texts. lastCarName is the car name of the tape `last` was
