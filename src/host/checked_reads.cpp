@@ -58,10 +58,22 @@ const char* CopyName(char (&name)[kNameCapacity], CheckedPointer& check, uint32_
   const uint32_t readable = ReadableAt(check, base, nameAddress - base, kNameCapacity);
   const uint32_t length = readable < kNameCapacity - 1 ? readable : kNameCapacity - 1;
   if (length == 0) return nullptr;
-  ReadMemory(nameAddress, name, length);
+  // A word at a time, up to the word that holds the terminator: a name is short, and this runs
+  // on every tick.
+  uint32_t copied = 0;
+  while (copied + 4 <= length) {
+    uint32_t word;
+    ReadMemory(nameAddress + copied, &word, sizeof word);
+    std::memcpy(name + copied, &word, sizeof word);
+    copied += 4;
+    if (((word - 0x01010101u) & ~word & 0x80808080u) != 0) return name;
+  }
+  while (copied < length) {
+    ReadMemory(nameAddress + copied, name + copied, 1);
+    if (name[copied++] == '\0') return name;
+  }
   name[length] = '\0';
-  if (length < kNameCapacity - 1 && std::memchr(name, '\0', length) == nullptr) return nullptr;
-  return name;
+  return length < kNameCapacity - 1 ? nullptr : name;
 }
 
 // A text routine is given the buffer and its size; whatever it copies, the last byte ends it.

@@ -1,5 +1,7 @@
 #include "host/tick_reads.h"
 
+#include <emmintrin.h>
+
 #include <cmath>
 #include <cstring>
 
@@ -210,23 +212,23 @@ void ReadWorld(TickTape& tape, int32_t raceType) {
   if (!ReadBusted(tape)) ReadPursuit(tape);
 }
 
-// Two texts in 128-byte buffers, compared a word at a time: equal up to and including a's
-// terminator. The bytes after it are whatever the buffers held before and do not count.
+// Two texts in 128-byte buffers, compared 16 bytes at a time (SSE2 integer compares, which
+// the floating-point state does not touch): equal up to and including a's terminator. The
+// bytes after it are whatever the buffers held before and do not count.
 bool SameText(const char* a, const char* b) {
-  for (std::size_t at = 0; at < kTextSize; at += 4) {
-    uint32_t left, right;
-    std::memcpy(&left, a + at, 4);
-    std::memcpy(&right, b + at, 4);
-    // The top bit of each zero byte of left, and maybe of bytes above one; the lowest set
-    // bit marks the terminator exactly.
-    const uint32_t zeros = (left - 0x01010101u) & ~left & 0x80808080u;
-    if (zeros == 0) {
-      if (left != right) return false;
-      continue;
+  const __m128i zero = _mm_setzero_si128();
+  for (std::size_t at = 0; at < kTextSize; at += 16) {
+    const __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + at));
+    const __m128i right = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + at));
+    const uint32_t differing =
+        ~static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(left, right))) & 0xFFFFu;
+    const uint32_t terminators =
+        static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(left, zero)));
+    if (terminators != 0) {
+      const uint32_t first = terminators & (0u - terminators);
+      return (differing & (first * 2 - 1)) == 0;
     }
-    const uint32_t terminator = zeros & (0u - zeros);
-    const uint32_t upToTerminator = (terminator << 1) - 1u;  // all ones for the top byte
-    return ((left ^ right) & upToTerminator) == 0;
+    if (differing != 0) return false;
   }
   return true;
 }
