@@ -24,7 +24,8 @@ constexpr char kRaceFinished[] = "Race Finished!";
 // The track's map when its table knows the raw name, else the race type's own image.
 template <typename Table>
 const char* TrackImage(const Table& table, const char* eventName, const char* fallback) {
-  return table.Contains(eventName) ? table.ImageKey(eventName) : fallback;
+  const char* const key = table.FindImageKey(eventName);
+  return key != nullptr ? key : fallback;
 }
 
 // Wraps instead of overflowing: the game's counts are never near the limit, but a stray

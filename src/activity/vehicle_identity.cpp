@@ -48,15 +48,17 @@ const char* RaceVehicleName(uint32_t raceHandle) {
     int32_t x = 0;
     reads::GetRaceCarModel(&x, raceHandle);
     const int32_t key = ModelKey(x, raceHandle);
-    return CarModelNames.Contains(key) ? CarModelNames.Value(key) : "";
+    const char* const name = CarModelNames.Find(key);
+    return name != nullptr ? name : "";
   }
 
   return NameOrEmpty(reads::RaceCarName());
 }
 
 bool CarImageKey(const char* carName, TextBuffer& keyBuffer) {
-  if (!CarBrandKeys.Contains(carName)) return false;
-  PrintText(keyBuffer, "%s%s", kCarImageKeyPrefix, CarBrandKeys.Value(carName));
+  const char* const brand = CarBrandKeys.Find(carName);
+  if (brand == nullptr) return false;
+  PrintText(keyBuffer, "%s%s", kCarImageKeyPrefix, brand);
   return true;
 }
 

@@ -67,14 +67,26 @@ const TextBuffer& LastSent(int slot) {
 }
 
 void SetPresenceLocked(const char* const (&texts)[kPresenceSlots], int64_t startTime) {
-  bool changed = false;
-  for (int slot = 0; slot < kPresenceSlots && !changed; ++slot) {
-    if (texts[slot] != nullptr && !SameAsSlot(texts[slot], LastSent(slot))) changed = true;
+  int firstChanged = kPresenceSlots;
+  for (int slot = 0; slot < kPresenceSlots; ++slot) {
+    if (texts[slot] != nullptr && !SameAsSlot(texts[slot], LastSent(slot))) {
+      firstChanged = slot;
+      break;
+    }
   }
 
-  if (changed) {
+  if (firstChanged < kPresenceSlots) {
     for (int slot = 0; slot < kPresenceSlots; ++slot) {
-      if (texts[slot] != nullptr) ToDiscordText(cache.current[slot], texts[slot]);
+      if (texts[slot] == nullptr) continue;
+      // A bound slot that already holds its text (found so above, or found so now) is left
+      // as it is: writing it again would change nothing. Before binding, the comparison was
+      // with the last-sent copy, so every given slot is written.
+      const bool bound = cache.record.*kSlotFields[slot] != nullptr;
+      if (bound && (slot < firstChanged ||
+                    (slot > firstChanged && SameAsSlot(texts[slot], cache.current[slot])))) {
+        continue;
+      }
+      ToDiscordText(cache.current[slot], texts[slot]);
     }
     Discord_UpdatePresence(&cache.record);
   }

@@ -30,6 +30,8 @@ struct TextTable {
   bool Contains(const char* key) const;
   // The stored text, or "" for a key without a row.
   const char* Value(const char* key) const;
+  // The stored text, or null for a key without a row: Contains and Value in one search.
+  const char* Find(const char* key) const;
 };
 
 template <std::size_t N>
@@ -40,6 +42,8 @@ struct NumberTable {
   bool Contains(int32_t key) const;
   // The stored text, or "" for a key without a row.
   const char* Value(int32_t key) const;
+  // The stored text, or null for a key without a row.
+  const char* Find(int32_t key) const;
 };
 
 namespace lookup_detail {
@@ -132,6 +136,12 @@ const char* TextTable<N>::Value(const char* key) const {
 }
 
 template <std::size_t N>
+const char* TextTable<N>::Find(const char* key) const {
+  const TextRow* row = key != nullptr ? lookup_detail::FindRow(rows, key) : nullptr;
+  return row != nullptr ? row->value : nullptr;
+}
+
+template <std::size_t N>
 bool NumberTable<N>::Contains(int32_t key) const {
   return lookup_detail::FindRow(rows, key) != nullptr;
 }
@@ -140,6 +150,12 @@ template <std::size_t N>
 const char* NumberTable<N>::Value(int32_t key) const {
   const NumberRow* row = lookup_detail::FindRow(rows, key);
   return row != nullptr ? row->value : "";
+}
+
+template <std::size_t N>
+const char* NumberTable<N>::Find(int32_t key) const {
+  const NumberRow* row = lookup_detail::FindRow(rows, key);
+  return row != nullptr ? row->value : nullptr;
 }
 
 }  // namespace tarvesk

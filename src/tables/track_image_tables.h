@@ -13,6 +13,8 @@ struct TrackImageTable {
   TextTable<N> table;
   bool Contains(const char* trackName) const { return table.Contains(trackName); }
   const char* ImageKey(const char* trackName) const { return table.Value(trackName); }
+  // The map's key, or null for a track the table does not know.
+  const char* FindImageKey(const char* trackName) const { return table.Find(trackName); }
 };
 
 extern const TrackImageTable<24> CircuitTrackKeys;
