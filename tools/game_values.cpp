@@ -77,7 +77,7 @@ int main() {
   std::printf("what routine 0x%06X returns, called on the object of `%s` | %s |\n", address, \
               #argument, meaning);
 #define GAME_ROW_PointerGlobal(variable, address, Type, argument, meaning) \
-  Row(#variable, "`valid` or a raw 32-bit value", "");                     \
+  Row(#variable, "`valid`, `unmapped`, `guard` or a raw 32-bit value", ""); \
   std::printf("global 0x%06X | %s |\n", address, meaning);
 #define GAME_ROW_NamePointer(variable, address, Type, argument, meaning)                           \
   Row(#variable, "text; unset: the global holds 0", "");                                           \
@@ -92,6 +92,14 @@ int main() {
   Row("textsFillBuffer", "int, always set",
       "the text routines | nonzero: they copy like `strncpy`, so a text of size bytes or more "
       "fills the buffer with no NUL |\n");
+  Row("worldCarObject`, `raceCarObject",
+      "`valid` (the usual car object, also at the start), `unmapped`, `guard` or a raw 32-bit "
+      "value",
+      "what the car-name globals hold while the car's name is set | where the car "
+      "objects lie; the name is read at the entry's offset from there |\n");
+  Row("worldCarNameUnterminated`, `raceCarNameUnterminated", "int, always set",
+      "the car names | nonzero: the name has no NUL, its last byte the last readable one "
+      "before an unmapped page (world) or a guard page (race) |\n");
 
   std::printf("\nRace types (`raceType`):\n\n| Number | Race type |\n|---|---|\n");
 #define RACE_TYPE_ROW(number, enumerator, name) std::printf("| %d | %s |\n", number, name);

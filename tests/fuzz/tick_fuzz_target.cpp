@@ -269,15 +269,90 @@ uint32_t CarObject(FuzzInput& in, uint32_t usual) {
   return in.Byte() % 4 == 0 ? usual : PointerValue(in);
 }
 
+// TARVESK_FUZZ_SCENARIO=FILE also writes the input as a scenario of the simulated game
+// (tests/simgame/README.md), so that the corpus is replayed through the real DLL under Wine
+// (tests/e2e/fuzz_replay). A pointer is written as what it is in the simulated memory here:
+// a readable object is the simulated game's own (valid), an unreadable block is an unmapped
+// or a guard page, anything else its raw value.
+std::FILE* scenario = nullptr;
+
+void EmitLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void EmitLine(const char* format, ...) {
+  if (scenario == nullptr) return;
+  std::va_list arguments;
+  va_start(arguments, format);
+  std::vfprintf(scenario, format, arguments);
+  va_end(arguments);
+  std::fputc('\n', scenario);
+}
+
+// A scenario text: what a C string of it holds, escaped.
+std::string Quoted(const char* text) {
+  std::string out = "\"";
+  for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c != 0; ++c) {
+    char escape[8];
+    if (*c == '"' || *c == '\\') {
+      out += '\\';
+      out += static_cast<char>(*c);
+    } else if (*c >= 0x20 && *c < 0x7F) {
+      out += static_cast<char>(*c);
+    } else {
+      std::snprintf(escape, sizeof escape, "\\x%02X", *c);
+      out += escape;
+    }
+  }
+  return out + "\"";
+}
+
+std::string PointerWord(uint32_t value) {
+  char word[16];
+  if (value == 0) return "0";
+  if (sim::IsReadableAddress(value)) return "valid";
+  if (value >= 0x10000 && value < 0x7FFF0000) return (value >> 20 & 1) != 0 ? "guard" : "unmapped";
+  std::snprintf(word, sizeof word, "0x%08X", value);
+  return word;
+}
+
+void Emit(const char* name, const std::optional<int32_t>& value) {
+  if (value) return EmitLine("set %s %d", name, *value);
+  EmitLine("unset %s", name);
+}
+void Emit(const char* name, const std::optional<uint32_t>& value) {
+  if (value) return EmitLine("set %s 0x%08X", name, *value);
+  EmitLine("unset %s", name);
+}
+void Emit(const char* name, const std::optional<float>& value) {
+  uint32_t bits = 0;
+  if (value) std::memcpy(&bits, &*value, sizeof bits);
+  if (value) return EmitLine("set %s bits:0x%08X", name, bits);
+  EmitLine("unset %s", name);
+}
+void Emit(const char* name, const std::optional<std::string>& text) {
+  if (text) return EmitLine("set %s %s", name, Quoted(text->c_str()).c_str());
+  EmitLine("unset %s", name);
+}
+void Emit(const char* name, int32_t value) { EmitLine("set %s %d", name, value); }
+void EmitPointer(const char* name, uint32_t value) {
+  EmitLine("set %s %s", name, PointerWord(value).c_str());
+}
+void EmitLowByte(const char* name, uint32_t value) { EmitLine("set %s %u", name, value & 0xFFu); }
+void EmitCarObject(const char* name, uint32_t value, uint32_t usual) {
+  EmitLine("set %s %s", name, value == usual ? "valid" : PointerWord(value).c_str());
+}
+
 using Setter = void (*)(FuzzInput&, sim::HostState&);
+using Emitter = void (*)(const sim::HostState&);
 struct Field {
   const char* name;
   Setter set;
+  Emitter emit;
 };
 // One setter per entry of TARVESK_GAME_VALUES, in its order: an input names a field by its
 // index, so the list's order is part of the corpus's format (make_corpus.py reads the list).
-#define FUZZ_SET(variable, value) \
-  {#variable, [](FuzzInput& in, sim::HostState& h) { h.variable = value; }},
+#define FUZZ_FIELD(variable, value, emission)                               \
+  {#variable, [](FuzzInput& in, sim::HostState& h) { h.variable = value; }, \
+   [](const sim::HostState& h) { emission; }},
+#define FUZZ_SET(variable, value) FUZZ_FIELD(variable, value, Emit(#variable, h.variable))
 #define FUZZ_SETTER_Out(variable) FUZZ_SET(variable, RoutineValue(in, h, &sim::HostState::variable))
 #define FUZZ_SETTER_OutWith FUZZ_SETTER_Out
 #define FUZZ_SETTER_OutByHandle FUZZ_SETTER_Out
@@ -285,21 +360,32 @@ struct Field {
 #define FUZZ_SETTER_TextByHandle(variable) FUZZ_SET(variable, EventName(in))
 #define FUZZ_SETTER_Text(variable) FUZZ_SET(variable, PlayerName(in))
 #define FUZZ_SETTER_NamePointer(variable) FUZZ_SET(variable, CarName(in))
-#define FUZZ_SETTER_PointerGlobal(variable) FUZZ_SET(variable, PointerValue(in))
+#define FUZZ_SETTER_PointerGlobal(variable) \
+  FUZZ_FIELD(variable, PointerValue(in), EmitPointer(#variable, h.variable))
 #define FUZZ_SETTER_Field(variable) FUZZ_SET(variable, in.Int())
 #define FUZZ_SETTER_ObjectCall FUZZ_SETTER_Field
-#define FUZZ_SETTER_LowByte(variable) FUZZ_SET(variable, static_cast<uint32_t>(in.Int()))
+#define FUZZ_SETTER_LowByte(variable) \
+  FUZZ_FIELD(variable, static_cast<uint32_t>(in.Int()), EmitLowByte(#variable, h.variable))
 #define FUZZ_SETTER(Kind, Name, variable, address, Type, argument, meaning) \
   FUZZ_SETTER_##Kind(variable)
 // After the game's values, so that an input's field numbers keep their meaning: the memory
 // behind the car globals, whether names end in a NUL, and whether the text routines copy
 // like strncpy.
-constexpr Field kSetters[] = {TARVESK_GAME_VALUES(FUZZ_SETTER)
-                                  FUZZ_SET(worldCarObject, CarObject(in, sim::kWorldCarObject))
-                                      FUZZ_SET(raceCarObject, CarObject(in, sim::kRaceCarObject))
-                                          FUZZ_SET(worldCarNameTerminated, in.Byte() % 3 != 0)
-                                              FUZZ_SET(raceCarNameTerminated, in.Byte() % 3 != 0)
-                                                  FUZZ_SET(textsFillBuffer, in.Byte() % 2 != 0)};
+// clang-format off
+constexpr Field kSetters[] = {
+    TARVESK_GAME_VALUES(FUZZ_SETTER)
+    FUZZ_FIELD(worldCarObject, CarObject(in, sim::kWorldCarObject),
+               EmitCarObject("worldCarObject", h.worldCarObject, sim::kWorldCarObject))
+    FUZZ_FIELD(raceCarObject, CarObject(in, sim::kRaceCarObject),
+               EmitCarObject("raceCarObject", h.raceCarObject, sim::kRaceCarObject))
+    FUZZ_FIELD(worldCarNameTerminated, in.Byte() % 3 != 0,
+               EmitLine("set worldCarNameUnterminated %d", h.worldCarNameTerminated ? 0 : 1))
+    FUZZ_FIELD(raceCarNameTerminated, in.Byte() % 3 != 0,
+               EmitLine("set raceCarNameUnterminated %d", h.raceCarNameTerminated ? 0 : 1))
+    FUZZ_FIELD(textsFillBuffer, in.Byte() % 2 != 0,
+               EmitLine("set textsFillBuffer %d", h.textsFillBuffer ? 1 : 0))
+};
+// clang-format on
 constexpr int kSetterCount = sizeof kSetters / sizeof kSetters[0];
 
 bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
@@ -315,6 +401,10 @@ void CheckTick(FuzzInput& in) {
     std::fprintf(stderr, "tick value=%a, game result %d\n", static_cast<double>(value),
                  host.tickResult);
   }
+  uint32_t valueBits = 0;
+  std::memcpy(&valueBits, &value, sizeof valueBits);
+  EmitLine("set tickResult %d", host.tickResult);
+  EmitLine("tick bits:0x%08X", valueBits);
   const int32_t result = ActivityTick(value);
 
   if (result != host.tickResult) Fail("tick returned %d, the game %d", result, host.tickResult);
@@ -353,6 +443,11 @@ void CheckLocationName(FuzzInput& in) {
     TraceText("name", host.locationName ? host.locationName->c_str() : nullptr);
     std::fputc('\n', stderr);
   }
+  if (host.locationName) {
+    EmitLine("location %s", Quoted(host.locationName->c_str()).c_str());
+  } else {
+    EmitLine("location null");
+  }
 
   const char* returned = LocationNameHook(object);
 
@@ -387,6 +482,8 @@ void CheckHold(FuzzInput& in, bool set) {
   (set ? host.holdSetResult : host.holdClearResult) = gameResult;
   watch.updatesThisStep = 0;
   if (trace) std::fprintf(stderr, "hold %s\n", set ? "set" : "clear");
+  EmitLine("set %s %d", set ? "holdSetResult" : "holdClearResult", gameResult);
+  EmitLine("%s %d", set ? "holdset" : "holdclear", argument);
 
   const int32_t result = set ? HoldSetHook(object, argument) : HoldClearHook(object, argument);
 
@@ -403,6 +500,7 @@ void CheckBoot() {
   if (watch.booted) return;  // the worker thread runs once
   watch.updatesThisStep = 0;
   if (trace) std::fputs("boot\n", stderr);
+  EmitLine("wait-boot");
   watch.booting = true;
   StartDiscordSession();
   watch.booting = false;
@@ -447,6 +545,8 @@ extern "C" void __wrap__ZN7tarvesk11SetPresenceEPKcS1_S1_S1_S1_S1_l(
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tarvesk::fuzz;
   ResetEverything();
+  const char* const scenarioPath = std::getenv("TARVESK_FUZZ_SCENARIO");
+  if (scenarioPath != nullptr) scenario = std::fopen(scenarioPath, "w");
   FuzzInput in(data, size);
   for (int step = 0; step < kMaxSteps && !in.Empty(); ++step) {
     const uint8_t op = in.Byte();
@@ -473,9 +573,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const Field& field = kSetters[in.Byte() % kSetterCount];
         if (trace) std::fprintf(stderr, "set %s\n", field.name);
         field.set(in, tarvesk::sim::Host());
+        field.emit(tarvesk::sim::Host());
         break;
       }
     }
   }
+  if (scenario != nullptr) std::fclose(scenario);
+  scenario = nullptr;
   return 0;
 }

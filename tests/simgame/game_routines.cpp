@@ -6,6 +6,7 @@
 #include "game_routines.h"
 
 #include <string.h>
+#include <windows.h>
 
 #include "floating_point.h"
 #include "game_image.h"
@@ -52,8 +53,52 @@ uint32_t AddressOf(const void* pointer) {
   return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pointer));
 }
 
+// Memory the plug-in must not read, for pointer globals that lead there: four pages of which
+// the second is reserved only (unmapped) and the fourth a guard page. A name that runs into
+// one ends right before it.
+struct UnreadablePages {
+  uint8_t* base = nullptr;
+  uint8_t* unmapped() const { return base + 0x1000; }
+  uint8_t* guard() const { return base + 0x3000; }
+};
+UnreadablePages unreadable;
+
+bool ReserveUnreadablePages() {
+  uint8_t* base = static_cast<uint8_t*>(VirtualAlloc(nullptr, 0x4000, MEM_RESERVE, PAGE_NOACCESS));
+  DWORD old = 0;
+  if (base == nullptr || VirtualAlloc(base, 0x1000, MEM_COMMIT, PAGE_READWRITE) == nullptr ||
+      VirtualAlloc(base + 0x2000, 0x2000, MEM_COMMIT, PAGE_READWRITE) == nullptr ||
+      !VirtualProtect(base + 0x3000, 0x1000, PAGE_READWRITE | PAGE_GUARD, &old)) {
+    return false;
+  }
+  unreadable.base = base;
+  return true;
+}
+
 uint32_t ValueOf(const PointerGlobal& global, const void* object) {
-  return global.valid ? AddressOf(object) : global.raw;
+  if (global.valid) return AddressOf(object);
+  if (global.page == Unreadable::kUnmapped) return AddressOf(unreadable.unmapped());
+  if (global.page == Unreadable::kGuard) return AddressOf(unreadable.guard());
+  return global.raw;
+}
+
+// A car-name global: 0 without a name; else the car object's address, the usual object
+// holding the name at the entry's offset unless the scenario moved it.
+uint32_t CarGlobal(const OptionalText& name, char* storage, int32_t offset) {
+  if (!name.set) return 0;
+  const bool world = &name == &game.worldCarName;
+  const PointerGlobal& object = world ? game.worldCarObject : game.raceCarObject;
+  const int32_t unterminated = world ? game.worldCarNameUnterminated : game.raceCarNameUnterminated;
+  uint8_t* const pageEnd = world ? unreadable.unmapped() : unreadable.guard();
+  if (unterminated != 0) {
+    const size_t length = strlen(name.text);
+    memcpy(pageEnd - length, name.text, length);
+    return AddressOf(pageEnd - length) - static_cast<uint32_t>(offset);
+  }
+  memcpy(storage + kNameAt, name.text, kTextCapacity);
+  const bool usual = !object.valid && object.raw == 0 && object.page == Unreadable::kNone;
+  return usual || object.valid ? AddressOf(storage + kNameAt) - static_cast<uint32_t>(offset)
+                               : ValueOf(object, storage);
 }
 
 uint32_t CurrentRaceHandle() {
@@ -247,7 +292,8 @@ void ResetRecords() {
 void SetLocationAnswer(const char* name) { locationAnswer = name; }
 const char* LocationAnswer() { return locationAnswer; }
 
-void PlaceGameRoutines(int unhookable) {
+bool PlaceGameRoutines(int unhookable) {
+  if (!ReserveUnreadablePages()) return false;
 #define SIM_PLACE_Out(Name) {address::k##Name##Routine, Code(Name##Routine)},
 #define SIM_PLACE_OutWith SIM_PLACE_Out
 #define SIM_PLACE_OutByHandle SIM_PLACE_Out
@@ -272,6 +318,7 @@ void PlaceGameRoutines(int unhookable) {
 
   UpdateGlobals();
   ResetRecords();
+  return true;
 }
 
 void UpdateGlobals() {
@@ -279,11 +326,8 @@ void UpdateGlobals() {
   WriteWord(address::k##Name##Global, ValueOf(game.variable, variable##Object));
 #define SIM_GLOBAL_Field(Name, variable, argument) \
   memcpy(argument##Object + address::k##Name##Offset, &game.variable, sizeof game.variable);
-#define SIM_GLOBAL_NamePointer(Name, variable, argument)                                          \
-  memcpy(variable##Object + kNameAt, game.variable.text, kTextCapacity);                          \
-  WriteWord(address::k##Name##Global, game.variable.set ? AddressOf(variable##Object + kNameAt) - \
-                                                              static_cast<uint32_t>(argument)     \
-                                                        : 0);
+#define SIM_GLOBAL_NamePointer(Name, variable, argument) \
+  WriteWord(address::k##Name##Global, CarGlobal(game.variable, variable##Object, argument));
 #define SIM_GLOBAL_Out(Name, variable, argument)
 #define SIM_GLOBAL_OutWith SIM_GLOBAL_Out
 #define SIM_GLOBAL_OutByHandle SIM_GLOBAL_Out

@@ -35,7 +35,8 @@ const char* LocationAnswer();
 
 // Puts every routine at its address and the globals in their initial state; the routine
 // `unhookable` (or none for kHookedRoutines) gets a prologue no kit can relocate.
-void PlaceGameRoutines(int unhookable);
+// False when the unreadable pages pointer globals may lead to cannot be set up.
+bool PlaceGameRoutines(int unhookable);
 // Writes the globals from Game(): the three object pointers and the race status fields.
 void UpdateGlobals();
 

@@ -26,11 +26,20 @@ struct OptionalText {
   char text[kTextCapacity];
 };
 
+// Where a pointer global leads when it is not the simulated game's own object.
+enum class Unreadable : uint8_t {
+  kNone,      // the raw value stands
+  kUnmapped,  // a page that is reserved but not committed
+  kGuard,     // a committed page with PAGE_GUARD, which faults once when touched
+};
+
 // A global that holds an object's address: the simulated game's own object when valid,
-// otherwise the raw value given (0, or an address the plug-in must not read through).
+// otherwise the raw value given (0, or an address the plug-in must not read through), or the
+// address of an unmapped or guard page of the simulated game.
 struct PointerGlobal {
   bool valid;
   uint32_t raw;
+  Unreadable page;
 };
 
 // The optional form of a value a routine writes through its pointer.
@@ -88,6 +97,13 @@ struct GameState {
   // Nonzero: the routines that fill a buffer copy like strncpy, so a text of the buffer's size
   // or longer fills it whole and leaves no NUL.
   int32_t textsFillBuffer;
+
+  // The car objects the car-name globals point at while a name is set: their usual place
+  // when not valid and 0 (the start), else as for any pointer global; and, when nonzero, the
+  // name without a NUL, its last byte the last readable one before an unmapped page (world)
+  // or a guard page (race).
+  PointerGlobal worldCarObject, raceCarObject;
+  int32_t worldCarNameUnterminated, raceCarNameUnterminated;
 };
 
 // The game at the start of a session: every routine writes nothing, every pointer global

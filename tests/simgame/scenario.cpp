@@ -69,6 +69,10 @@ const Variable kVariables[] = {
     SIM_VARIABLE(holdClearResult, kValue)
     TARVESK_GAME_VALUES(SIM_GAME_VARIABLE)
     SIM_VARIABLE(textsFillBuffer, kValue)
+    SIM_VARIABLE(worldCarObject, kPointer)
+    SIM_VARIABLE(raceCarObject, kPointer)
+    SIM_VARIABLE(worldCarNameUnterminated, kValue)
+    SIM_VARIABLE(raceCarNameUnterminated, kValue)
 };
 // clang-format on
 
@@ -385,13 +389,21 @@ bool ParseAssignment(Cursor& cursor, const std::string& command, Step& step) {
     case VariableKind::kPointer: {
       const std::string word = Word(cursor);
       step.isNull = false;
+      step.integer = 0;
       if (word == "valid") return true;
+      // An unreadable page: isNull as for a raw value, which integer then names.
+      if (word == "unmapped" || word == "guard") {
+        step.isNull = true;
+        step.text = word;
+        return true;
+      }
       if (word.empty()) return Error(cursor, "%s: missing value", what.c_str());
       // A raw value: isNull marks it as such.
       step.isNull = true;
       if (ParseInteger(word, 0, UINT32_MAX, step.integer)) return true;
-      return Error(cursor, "%s: expected valid or a 32-bit value such as 0, got '%s'", what.c_str(),
-                   word.c_str());
+      return Error(cursor,
+                   "%s: expected valid, unmapped, guard or a 32-bit value such as 0, got '%s'",
+                   what.c_str(), word.c_str());
     }
   }
   return false;
@@ -581,6 +593,9 @@ void ApplyAssignment(const Step& step, GameState& game) {
       PointerGlobal& field = FieldOf<PointerGlobal>(game, variable);
       field.valid = set && !step.isNull;
       field.raw = set && step.isNull ? static_cast<uint32_t>(step.integer) : 0;
+      field.page = !set || step.text.empty() ? Unreadable::kNone
+                   : step.text == "guard"    ? Unreadable::kGuard
+                                             : Unreadable::kUnmapped;
       break;
     }
     case VariableKind::kValue:
@@ -614,7 +629,9 @@ void PrintScenario(const Scenario& scenario, FILE* out) {
             PrintText(out, step.text);
             break;
           case VariableKind::kPointer:
-            if (step.isNull) {
+            if (!step.text.empty()) {
+              fputs(step.text.c_str(), out);
+            } else if (step.isNull) {
               fprintf(out, "0x%08X", static_cast<unsigned>(step.integer));
             } else {
               fputs("valid", out);

@@ -304,7 +304,7 @@ bool LoadPlugin(const SessionOptions& options) {
 int RunSession(const Scenario& scenario, const SessionOptions& options) {
   if (!OpenGameRange()) return 3;
   unhookable = options.unhookable;
-  PlaceGameRoutines(unhookable);
+  if (!PlaceGameRoutines(unhookable)) return 3;
   SetEntryPointField(options.entryPoint);
   if (!InterceptMessageBox()) return 3;
   SetUnhandledExceptionFilter(OnCrash);
