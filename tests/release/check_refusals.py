@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """scripts/release refuses what cannot make a working release before it builds anything: no
-id, an id that is not 18 digits, the placeholder id. Each ends with status 2 and one line
-that says why, and build/release is left as it was.
+id, an id that is not 18 or 19 digits, the placeholder id. Each ends with status 2 and one line
+that says why, and build/release is left as it was. Ids of 18 and 19 digits (Discord's
+applications made since 2022 have 19) get past the check to the next step, and the build
+itself (CMake's own check of TARVESK_DISCORD_APP_ID) refuses what the script refuses.
 
     check_refusals.py --release scripts/release
 """
@@ -10,20 +12,61 @@ import argparse
 import os
 import subprocess
 import sys
+import tempfile
 
 CASES = [
     # arguments, TARVESK_DISCORD_APP_ID, a word the reason must hold
     ([], None, 'no Discord application id'),
-    (['--app-id', '12345'], None, '18 decimal digits'),
-    (['--app-id', '1234567890123456789'], None, '18 decimal digits'),
-    (['--app-id', '12345678901234567x'], None, '18 decimal digits'),
+    (['--app-id', '12345'], None, '18 or 19 decimal digits'),
+    (['--app-id', '12345678901234567'], None, '18 or 19 decimal digits'),
+    (['--app-id', '12345678901234567890'], None, '18 or 19 decimal digits'),
+    (['--app-id', '12345678901234567x'], None, '18 or 19 decimal digits'),
+    (['--app-id', ' 123456789012345678'], None, '18 or 19 decimal digits'),
     (['--app-id', '000000000000000000'], None, 'placeholder'),
+    (['--app-id', '0000000000000000000'], None, 'placeholder'),
     (['--app-id'], None, 'needs'),
-    ([], '12345', '18 decimal digits'),
+    ([], '12345', '18 or 19 decimal digits'),
     ([], '000000000000000000', 'placeholder'),
     (['--app-id=000000000000000000'], '123456789012345678', 'placeholder'),
     (['--unknown'], None, 'unknown argument'),
 ]
+
+# Ids the script must take. Without a commit to take SOURCE_DATE_EPOCH from, the step after
+# the id's check, it then stops with status 1, before it builds anything.
+ACCEPTED = ['123456789012345678', '1234567890123456789']
+
+# What the build refuses by itself, for a build that does not go through scripts/release.
+CMAKE_REFUSED = ['12345678901234567', '12345678901234567890', '12345678901234567x']
+
+
+def check_accepted(release):
+    problems = []
+    for app_id in ACCEPTED:
+        environment = {k: v for k, v in os.environ.items()
+                       if k not in ('TARVESK_DISCORD_APP_ID', 'SOURCE_DATE_EPOCH')}
+        environment['GIT_DIR'] = os.path.join(os.path.dirname(release), 'no such repository')
+        run = subprocess.run([release, '--app-id', app_id], env=environment, text=True,
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+        if run.returncode != 1 or 'SOURCE_DATE_EPOCH is unset' not in run.stderr:
+            problems.append('--app-id %s: expected the id taken and a stop for the missing '
+                            'commit time (status 1), got status %d, %r'
+                            % (app_id, run.returncode, run.stderr))
+    return problems
+
+
+def check_cmake_refuses(root):
+    problems = []
+    with tempfile.TemporaryDirectory() as build:
+        for app_id in CMAKE_REFUSED:
+            run = subprocess.run(['cmake', '-S', root, '-B', os.path.join(build, app_id),
+                                  '-DTARVESK_DISCORD_APP_ID=' + app_id], text=True,
+                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
+            # CMake wraps its messages.
+            if run.returncode == 0 or ('must be 18 or 19 decimal digits'
+                                       not in ' '.join(run.stdout.split())):
+                problems.append('cmake -DTARVESK_DISCORD_APP_ID=%s: status %d, expected the '
+                                'refusal of the id:\n%s' % (app_id, run.returncode, run.stdout))
+    return problems
 
 
 def main():
@@ -48,11 +91,14 @@ def main():
         if len(lines) != 1 or reason not in lines[0] or run.stdout:
             problems.append('%s: expected one line saying "%s", got %r %r'
                             % (what, reason, run.stdout, run.stderr))
+    problems += check_accepted(options.release)
     if (os.path.exists(marker) and os.stat(marker).st_mtime) != before:
         problems.append('a refused release touched %s' % marker)
+    problems += check_cmake_refuses(os.path.dirname(os.path.dirname(marker)))
     for problem in problems:
         print(problem)
-    print('%d refusals checked' % len(CASES))
+    print('%d refusals, %d accepted ids and %d refusals of the build checked'
+          % (len(CASES), len(ACCEPTED), len(CMAKE_REFUSED)))
     return 1 if problems else 0
 
 

@@ -26,7 +26,9 @@ import tempfile
 import time
 import zipfile
 
-APP_ID = '123456789012345678'
+# 19 digits, as Discord gives applications made since 2022: the longer form must go through
+# the whole build and reach Discord_Initialize whole.
+APP_ID = '1234567890123456789'
 ENTRIES = ['scripts/tarvesk.asi', 'Tarvesk-readme.txt', 'LICENSE.txt', 'image-keys.txt']
 SIZE_LIMIT = 350 * 1024
 GIT = ['git', '-c', 'user.name=Tarvesk release test', '-c', 'user.email=release@test.invalid',
