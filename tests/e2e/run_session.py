@@ -27,8 +27,9 @@ scheduler, and wait-boot in a scenario is what orders them where it matters.
 On a mismatch it prints the first differing line of each stream and, for two records of the
 same kind, the first field that differs; exit status 1. Usage errors exit with 2.
 
-With --rewrite the run's log becomes the expected log (the boot time written as BOOT, the
-application id as APP_ID) and the difference to the old one is printed; scripts/rewrite-log
+With --rewrite an expected log that differs from the run is replaced by the run's log (the
+boot time written as BOOT, the application id as APP_ID) and the difference to the old one is
+printed; one the run still matches is kept as it is. scripts/rewrite-log
 does this for the build's programs. Read the difference before committing it: the expected
 logs are the presence's contract.
 """
@@ -194,7 +195,14 @@ def expected_from_log(log_path, app_id):
 
 def rewrite(expected_path, log_path, app_id, earliest, latest):
     """Writes the expected log from the run and prints what changed; 1 if the new expected
-    log would not match the run it was taken from."""
+    log would not match the run it was taken from. An expected log the run still matches is
+    kept as it is (its comments, and its order of the two threads' lines, which the
+    comparison leaves to the scheduler)."""
+    name = os.path.relpath(expected_path)
+    if os.path.exists(expected_path) and not compare(expected_path, log_path, app_id, earliest,
+                                                     latest):
+        print('%s: unchanged, the run still matches it' % name)
+        return 0
     new = expected_from_log(log_path, app_id)
     old = []
     if os.path.exists(expected_path):
@@ -202,11 +210,8 @@ def rewrite(expected_path, log_path, app_id, earliest, latest):
             old = file.readlines()
     with open(expected_path, 'w', encoding='latin-1', newline='\n') as file:
         file.writelines(new)
-    name = os.path.relpath(expected_path)
-    diff = list(difflib.unified_diff(old, new, 'a/' + name, 'b/' + name))
-    sys.stdout.write(''.join(diff) if diff else '%s: unchanged\n' % name)
-    if diff:
-        print('%s: rewritten from %s' % (name, log_path))
+    sys.stdout.writelines(difflib.unified_diff(old, new, 'a/' + name, 'b/' + name))
+    print('%s: rewritten from %s' % (name, log_path))
     problems = compare(expected_path, log_path, app_id, earliest, latest)
     for problem in problems:
         print(problem)
