@@ -2,7 +2,8 @@
 """The preview's command line answers before any work is done: `scripts/preview --help` prints
 the options at once, installing and building nothing, and a page path that cannot be written is
 refused in one line, with exit code 2, before the session is played (no traceback, no timeline)
-and, by scripts/preview, before anything is built.
+and, by scripts/preview, before anything is built. The check of a page path leaves no file
+behind.
 """
 
 import argparse
@@ -22,6 +23,10 @@ UNWRITABLE_PAGES = [
      '{work}/no such folder does not exist'),
     ('{work}', 'preview: cannot write the page {work}: it is a folder'),
 ]
+# Permission bits say yes to root here: only writing shows that /proc takes no files.
+if os.path.isdir('/proc'):
+    UNWRITABLE_PAGES.append(('/proc/x.html', 'preview: cannot write the page /proc/x.html: the '
+                             'folder /proc takes no new files'))
 
 
 def check_help(work):
@@ -72,6 +77,13 @@ def check_unwritable(preview, work):
     if os.path.exists(build) or took > 5:
         failures.append('scripts/preview --html %s: built or installed first (%.1f s)'
                         % (page, took))
+    # A path that can be written is tried and left as it was.
+    page = os.path.join(work, 'new.html')
+    run = subprocess.run([sys.executable, preview, '--scenario', scenario, '--html', page,
+                          '--options-only'], capture_output=True, text=True, timeout=60)
+    if run.returncode != 0 or run.stderr or os.path.lexists(page):
+        failures.append('--html %s (writable): exit code %d, stderr %r, file left: %s'
+                        % (page, run.returncode, run.stderr, os.path.lexists(page)))
     return failures
 
 

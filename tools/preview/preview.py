@@ -9,6 +9,7 @@ found a fault, prints why and writes nothing.
 """
 
 import argparse
+import errno
 import os
 import subprocess
 import sys
@@ -33,14 +34,29 @@ def fail(message, status=1):
 
 
 def check_writable(path):
-    """Refuses a page path that cannot be written before the session is played, not after."""
+    """Refuses a page path that cannot be written before the session is played, not after.
+    The path is opened for writing (and removed again if it was new): permission bits say yes
+    to root and know nothing of read-only or virtual file systems such as /proc."""
     folder = os.path.dirname(os.path.abspath(path))
     if os.path.isdir(path):
         fail('cannot write the page %s: it is a folder' % path, 2)
     if not os.path.isdir(folder):
         fail('cannot write the page %s: the folder %s does not exist' % (path, folder), 2)
-    if not os.access(folder, os.W_OK) or (os.path.exists(path) and not os.access(path, os.W_OK)):
-        fail('cannot write the page %s: permission denied' % path, 2)
+    existed = os.path.lexists(path)
+    try:
+        with open(path, 'ab'):
+            pass
+    except OSError as error:
+        if error.errno == errno.ENOENT:
+            # The folder is there but takes no new files.
+            reason = 'the folder %s takes no new files' % folder
+        elif error.errno in (errno.EACCES, errno.EPERM):
+            reason = 'permission denied'
+        else:
+            reason = error.strerror or str(error)
+        fail('cannot write the page %s: %s' % (path, reason), 2)
+    if not existed:
+        os.remove(path)
 
 
 def prepare(options):
