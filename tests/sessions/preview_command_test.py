@@ -3,7 +3,7 @@
 the options at once, installing and building nothing, and a page path that cannot be written is
 refused in one line, with exit code 2, before the session is played (no traceback, no timeline)
 and, by scripts/preview, before anything is built. The check of a page path leaves no file
-behind.
+behind. A session of one change says "1 change" in the timeline and on the page.
 """
 
 import argparse
@@ -22,6 +22,7 @@ UNWRITABLE_PAGES = [
      'preview: cannot write the page {work}/no such folder/session.html: the folder '
      '{work}/no such folder does not exist'),
     ('{work}', 'preview: cannot write the page {work}: it is a folder'),
+    ('', 'preview: --html needs a file name'),
 ]
 # Permission bits say yes to root here: only writing shows that /proc takes no files.
 if os.path.isdir('/proc'):
@@ -87,15 +88,37 @@ def check_unwritable(preview, work):
     return failures
 
 
+def check_one_change(preview, work, programs):
+    """The boot session is one change (the boot presence, sent twice)."""
+    page = os.path.join(work, 'boot.html')
+    run = subprocess.run([sys.executable, preview, '--scenario',
+                          os.path.join(ROOT, 'tests', 'e2e', 'sessions', 'boot.scenario'),
+                          '--html', page, '--work', os.path.join(work, 'boot')] + programs,
+                         capture_output=True, text=True, timeout=300)
+    if run.returncode != 0:
+        return ['the boot session failed (%d):\n%s%s' % (run.returncode, run.stdout, run.stderr)]
+    failures = []
+    first = run.stdout.splitlines()[0] if run.stdout else ''
+    if not first.startswith('boot: 1 change, 2 Discord updates, '):
+        failures.append('the timeline\'s summary: %r' % first)
+    with open(page, encoding='utf-8') as file:
+        if '1 change of the presence, 2 Discord updates' not in file.read():
+            failures.append('the page\'s summary does not say "1 change of the presence, 2 '
+                            'Discord updates"')
+    return failures
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split('\n')[0])
     parser.add_argument('--preview', required=True, help='tools/preview/preview.py')
     parser.add_argument('--work', required=True)
-    options = parser.parse_args()
+    # --wine-run, --simgame, --plugin, --recorder: the programs, passed on to the preview.
+    options, programs = parser.parse_known_args()
     work = os.path.abspath(options.work)
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
-    failures = check_help(work) + check_unwritable(options.preview, work)
+    failures = (check_help(work) + check_unwritable(options.preview, work)
+                + check_one_change(options.preview, work, programs))
     for failure in failures:
         print(failure)
     return 1 if failures else 0

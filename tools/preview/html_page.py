@@ -11,7 +11,7 @@ import colorsys
 import hashlib
 import html
 
-from timeline import clock_text, elapsed_text, whole_seconds
+from timeline import clock_text, counted, elapsed_text, whole_seconds
 
 # The parts of the card, as the timeline names what changed.
 PARTS = (('details', ('details',)), ('state', ('state',)),
@@ -218,17 +218,17 @@ def page(entries, title, app_name, length=None):
            '<meta name="viewport" content="width=device-width, initial-scale=1">',
            '<title>%s</title><style>%s</style></head><body>' % (text(title), STYLE),
            '<h1>%s</h1>' % text(title),
-           '<p class="summary">%d changes of the presence, %d Discord updates, over %s of game '
-           'time since boot.</p>' % (len(entries), updates, clock_text(span, tenths)),
+           '<p class="summary">%s of the presence, %s, over %s of game time since boot.</p>'
+           % (counted(len(entries), 'change'), counted(updates, 'Discord update'),
+              clock_text(span, tenths)),
            '<ol class="timeline">']
     for index, entry in enumerate(entries):
         tick = 'boot' if entry.tick == 0 else 'tick %d' % entry.tick
         out.append('<li class="change" id="change-%d" data-tick="%d">' % (index + 1, entry.tick))
         what = [name for name, fields in PARTS if entry.changed & set(fields)]
         out.append('<div class="when"><div class="time">%s</div><div class="tick">%s</div>'
-                   '<div class="updates">%d update%s</div><div class="what">%s</div></div>'
-                   % (clock_text(entry.time, tenths), tick, entry.updates,
-                      '' if entry.updates == 1 else 's',
+                   '<div class="updates">%s</div><div class="what">%s</div></div>'
+                   % (clock_text(entry.time, tenths), tick, counted(entry.updates, 'update'),
                       text(', '.join(what) if what else 'start time')))
         out.append(card(entry, app_name))
         out.append(texts(entry))

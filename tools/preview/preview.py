@@ -37,6 +37,8 @@ def check_writable(path):
     """Refuses a page path that cannot be written before the session is played, not after.
     The path is opened for writing (and removed again if it was new): permission bits say yes
     to root and know nothing of read-only or virtual file systems such as /proc."""
+    if not path:
+        fail('--html needs a file name', 2)
     folder = os.path.dirname(os.path.abspath(path))
     if os.path.isdir(path):
         fail('cannot write the page %s: it is a folder' % path, 2)
@@ -109,7 +111,8 @@ def main():
         prog=os.environ.get('TARVESK_PREVIEW_COMMAND') or None,
         description=__doc__.split('\n')[0],
         epilog='scripts/preview installs what is missing and builds the win32 preset into '
-               '--build-dir before it plays; this script takes the programs as they are.')
+               '--build-dir before it plays; tools/preview/preview.py, run by itself, takes '
+               'the programs as they are.')
     parser.add_argument('--scenario', metavar='FILE', default=DEFAULT_SCENARIO,
                         help='the session to play (default: the evening session)')
     parser.add_argument('--html', metavar='FILE', help='also write the session as a page')
@@ -141,7 +144,7 @@ def main():
     options.work = os.path.abspath(options.work or os.path.join(build, 'preview'))
     if not os.path.isfile(options.scenario):
         fail('%s: cannot open the scenario' % options.scenario, 2)
-    if options.html:
+    if options.html is not None:
         check_writable(options.html)
     if options.options_only:
         return 0

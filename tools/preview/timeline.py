@@ -89,6 +89,11 @@ def changes(log, clock):
     return result
 
 
+def counted(number, noun):
+    """"1 change", "2 changes": the noun's plural is its own with an s."""
+    return '%d %s%s' % (number, noun, '' if number == 1 else 's')
+
+
 def clock_text(seconds, tenths=True):
     """H:MM:SS on the game's clock, with tenths of a second when asked."""
     count = int(round(seconds * 10))
@@ -140,8 +145,9 @@ def render(entries, title=None, length=None, text_width=44):
     if title:
         updates = sum(entry.updates for entry in entries)
         span = length if length is not None else (entries[-1].time if entries else 0.0)
-        lines.append('%s: %d changes, %d Discord updates, %s of game time'
-                     % (title, len(entries), updates, clock_text(span, tenths)))
+        lines.append('%s: %s, %s, %s of game time'
+                     % (title, counted(len(entries), 'change'),
+                        counted(updates, 'Discord update'), clock_text(span, tenths)))
         lines.append('')
     lines.append('%-11s %-8s %-*s  %s' % ('TIME', 'TICK', width, 'DETAILS / STATE',
                                            'LARGE IMAGE / SMALL IMAGE ([key] hover text)'))
