@@ -8,7 +8,9 @@ Each run must end normally with no FAIL line: nfsc-sim checks the calling conven
 arguments the game's routines get, and the floating-point state inside every routine and
 after every call; a read of unmapped memory or of a guard page ends the run as a crash.
 Every text that reaches Discord must be valid UTF-8 of at most 127 bytes, and both runs must
-send Discord the same texts in the same order.
+send Discord the same texts in the same order. (The scenarios start with wait-boot: the
+DLL's boot is its worker thread's, and the corpus's boot at any other point is the native
+fuzzer's to cover.)
 
     replay_fuzz_corpus.py --wine-run W --simgame S --plugin P --recorder R --work DIR SCENARIOS
 """

@@ -500,7 +500,6 @@ void CheckBoot() {
   if (watch.booted) return;  // the worker thread runs once
   watch.updatesThisStep = 0;
   if (trace) std::fputs("boot\n", stderr);
-  EmitLine("wait-boot");
   watch.booting = true;
   StartDiscordSession();
   watch.booting = false;
@@ -547,6 +546,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ResetEverything();
   const char* const scenarioPath = std::getenv("TARVESK_FUZZ_SCENARIO");
   if (scenarioPath != nullptr) scenario = std::fopen(scenarioPath, "w");
+  // The DLL's worker thread boots on its own at load; ticks that race with it would make
+  // the replay's updates depend on timing, so the replay starts once the boot is shown.
+  EmitLine("wait-boot");
   FuzzInput in(data, size);
   for (int step = 0; step < kMaxSteps && !in.Empty(); ++step) {
     const uint8_t op = in.Byte();
