@@ -325,6 +325,12 @@ int main(int argc, char** argv) {
     const char* const only = getenv("TICK_STEPS_ONLY");
     if (only != nullptr && strstr(path.name, only) == nullptr) continue;
     for (int set = 0; set < tarvesk::bench::kInputSets; ++set) {
+      // TICK_STEPS_INPUTS=benchmark, realistic or longest measures only that input set.
+      const char* const inputs = getenv("TICK_STEPS_INPUTS");
+      if (inputs != nullptr &&
+          strcmp(inputs, tarvesk::bench::InputSetName(static_cast<InputSet>(set))) != 0) {
+        continue;
+      }
       const TickInputs base = tarvesk::bench::InputsFor(path, static_cast<InputSet>(set));
       for (int changing = 0; changing < 2; ++changing) {
         // TICK_STEPS_MODE=steady or changing measures only that mode.

@@ -40,22 +40,26 @@ const char* DiscordRichPresence::*const kSlotFields[kPresenceSlots] = {
   return std::strcmp(converted + at, slot + at) == 0;
 }
 
-// Texts are compared in the form they are stored in: in UTF-8 and cut to 127 bytes. Plain
-// ASCII is its own UTF-8, so it is compared in place, byte by byte (a plain loop, because the
-// C runtime's strncmp is a call per text on the game's every tick); a byte of 0x80 or above
-// sends the text to the conversion. One test on each equal byte finds both the end and such
-// a byte: as unsigned, c - 1 is below 0x7F for 1..0x7F only.
-bool SameAsSlot(const char* text, const TextBuffer& slot) {
+// Where a text first differs from a slot, or kSame. Texts are compared in the form they are
+// stored in: in UTF-8 and cut to 127 bytes. Plain ASCII is its own UTF-8, so it is compared
+// in place, byte by byte (a plain loop, because the C runtime's strncmp is a call per text on
+// the game's every tick); a byte of 0x80 or above sends the text to the conversion. One test
+// on each equal byte finds both the end and such a byte: as unsigned, c - 1 is below 0x7F
+// for 1..0x7F only. The bytes before a difference are plain ASCII and the same in both, so
+// writing the text into the slot can start there.
+constexpr std::size_t kSame = kTextSize;
+
+std::size_t DifferenceFrom(const char* text, const TextBuffer& slot) {
   for (std::size_t at = 0; at < kTextSize - 1; ++at) {
     const unsigned char c = static_cast<unsigned char>(text[at]);
     if (c != static_cast<unsigned char>(slot[at])) {
-      return c >= 0x80 ? SameConverted(text, slot, at) : false;
+      return c >= 0x80 && SameConverted(text, slot, at) ? kSame : at;
     }
     if (static_cast<unsigned char>(c - 1) >= 0x7F) {
-      return c == 0 ? true : SameConverted(text, slot, at);
+      return c == 0 || SameConverted(text, slot, at) ? kSame : at;
     }
   }
-  return true;
+  return kSame;
 }
 
 // What a text was last sent as. Once the record is bound, the snapshot would copy the current
@@ -68,8 +72,11 @@ const TextBuffer& LastSent(int slot) {
 
 void SetPresenceLocked(const char* const (&texts)[kPresenceSlots], int64_t startTime) {
   int firstChanged = kPresenceSlots;
+  std::size_t from = kSame;
   for (int slot = 0; slot < kPresenceSlots; ++slot) {
-    if (texts[slot] != nullptr && !SameAsSlot(texts[slot], LastSent(slot))) {
+    if (texts[slot] == nullptr) continue;
+    from = DifferenceFrom(texts[slot], LastSent(slot));
+    if (from != kSame) {
       firstChanged = slot;
       break;
     }
@@ -82,11 +89,13 @@ void SetPresenceLocked(const char* const (&texts)[kPresenceSlots], int64_t start
       // as it is: writing it again would change nothing. Before binding, the comparison was
       // with the last-sent copy, so every given slot is written.
       const bool bound = cache.record.*kSlotFields[slot] != nullptr;
-      if (bound && (slot < firstChanged ||
-                    (slot > firstChanged && SameAsSlot(texts[slot], cache.current[slot])))) {
+      if (!bound) {
+        ToDiscordText(cache.current[slot], texts[slot]);
         continue;
       }
-      ToDiscordText(cache.current[slot], texts[slot]);
+      if (slot < firstChanged) continue;
+      if (slot > firstChanged) from = DifferenceFrom(texts[slot], cache.current[slot]);
+      if (from != kSame) ToDiscordText(cache.current[slot], texts[slot], from);
     }
     Discord_UpdatePresence(&cache.record);
   }
