@@ -26,20 +26,31 @@ void FetchRaceContext(RaceContext& context) {
   reads::GetRaceType(&context.raceType, context.raceHandle);
 }
 
+// The races whose state text is a place: the checkpoint race shows its clock there, the
+// canyon duel its phase, and the Pursuit Challenge sends no state of its own. The place is
+// read in every race all the same.
+bool ShowsPlace(int32_t raceType) {
+  return raceType != kCheckpoint && raceType != kCanyonDuel && raceType != kPursuitChallenge;
+}
+
 void RunRacePath(RaceContext& context, RaceTexts& texts) {
   int32_t gate = -1;
   reads::GetRaceGate(&gate, context.raceHandle);
   // A negative gate: the game has nothing to show for the race now; what was sent stays.
   if (gate < 0) return;
 
-  std::memset(texts.stateText, 0, sizeof texts.stateText);
-  std::memset(texts.detailsText, 0, sizeof texts.detailsText);
-  std::memset(texts.carImageKeyText, 0, sizeof texts.carImageKeyText);
+  // Every text is read only up to its end, so an empty one needs only its first byte.
+  texts.stateText[0] = '\0';
+  texts.detailsText[0] = '\0';
+  texts.carImageKeyText[0] = '\0';
 
   // 0 when the game has no status object it lets us read (its global holds 0, a value with
   // the top bit set or an address that is not readable): no place, and lap 1 for the laps.
   const uint32_t status = reads::PlayerRaceStatus();
-  if (status != 0) PlaceOrdinal(texts.stateText, reads::PlayerPlace(status));
+  if (status != 0) {
+    const int32_t place = reads::PlayerPlace(status);
+    if (ShowsPlace(context.raceType)) PlaceOrdinal(texts.stateText, place);
+  }
 
   ComposeRaceActivity(context, texts, status);
 }

@@ -89,7 +89,6 @@ void ComposeCanyonDuel(const RaceContext& context, RaceTexts& texts) {
   int32_t phase = 0;
   reads::GetDuelPhase(&phase, context.raceHandle);
   const char* const phaseText = phase != 0 ? "Leading Phase" : "Following Phase";
-  PrintText(texts.stateText, "%s", phaseText);
 
   TextBuffer pointsText = {};
   PointsReadout(pointsText, phase);
