@@ -48,17 +48,24 @@ class PluginFloatingPoint {
 class GameFloatingPoint {
  public:
   GameFloatingPoint() {
-    if (floatingPointOwner.plugin) _mm_setcsr(floatingPointOwner.gameMxcsr);
+    if (!floatingPointOwner.plugin) return;
+    entered_ = _mm_getcsr();
+    _mm_setcsr(floatingPointOwner.gameMxcsr);
   }
   // A routine that changes the MXCSR has changed the game's state: that is what the handler
-  // gives back in the end.
+  // gives back in the end. The state it was entered in comes back, not always the plug-in's:
+  // a hook that the game calls from inside a routine we called (the location name while we
+  // compose) enters in the game's state and must leave that routine in it.
   ~GameFloatingPoint() {
     if (!floatingPointOwner.plugin) return;
     floatingPointOwner.gameMxcsr = _mm_getcsr();
-    _mm_setcsr(kPluginMxcsr);
+    _mm_setcsr(entered_);
   }
   GameFloatingPoint(const GameFloatingPoint&) = delete;
   GameFloatingPoint& operator=(const GameFloatingPoint&) = delete;
+
+ private:
+  uint32_t entered_ = 0;
 };
 
 }  // namespace tarvesk::host

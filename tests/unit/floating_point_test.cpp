@@ -2,6 +2,8 @@
 // faults under it (an unmasked exception would end this test with SIGFPE), and the tick
 // hands the game its MXCSR back exactly. The x87 side is the DLL's (tests/e2e: check_no_x87
 // and the floating_point_states session under Wine).
+#include "host/floating_point.h"
+
 #include <gtest/gtest.h>
 #include <xmmintrin.h>
 
@@ -182,6 +184,33 @@ TEST(FloatingPointTest, TextsAreThoseOfTheDefaultStateUnderAnyMxcsrAndItComesBac
     EXPECT_EQ(outcome.texts, reference.texts);
     EXPECT_TRUE(outcome.stateChanges.empty());
   }
+}
+
+// While the tick composes it calls a game routine, and the game may call one of our hooks from
+// inside it; that hook calls the game's own routine in turn. Each routine must run, and go on
+// running, in the game's state; the composer gets the plug-in's back.
+TEST(FloatingPointTest, AHookInsideAGameRoutineLeavesTheRoutineInTheGameState) {
+  constexpr uint32_t kFlags = 0x3F;  // sticky exception flags, volatile across calls
+  const uint32_t saved = _mm_getcsr();
+  constexpr uint32_t kGame = 0x9FC0;
+  _mm_setcsr(kGame);
+  uint32_t inRoutine = 0, afterNestedHook = 0, composing = 0;
+  {
+    const host::PluginFloatingPoint plugin;
+    {
+      const host::GameFloatingPoint routine;
+      inRoutine = _mm_getcsr();
+      { const host::GameFloatingPoint hooksOwnRoutine; }
+      afterNestedHook = _mm_getcsr();
+    }
+    composing = _mm_getcsr();
+  }
+  const uint32_t returned = _mm_getcsr();
+  _mm_setcsr(saved);
+  EXPECT_EQ(inRoutine & ~kFlags, kGame);
+  EXPECT_EQ(afterNestedHook & ~kFlags, kGame);
+  EXPECT_EQ(composing & ~kFlags, host::kPluginMxcsr);
+  EXPECT_EQ(returned & ~kFlags, kGame);
 }
 
 }  // namespace
