@@ -5,18 +5,22 @@ namespace tarvesk {
 void GroupThousands(TextBuffer& text, int32_t value, GroupVariant variant) {
   const char* prefix = variant == GroupVariant::kCash ? "Cash: " : "";
   const char* suffix = variant == GroupVariant::kPoints ? " pts" : "";
-  // Every negative value takes the first form, so the divisions below never see one.
-  if (value < 1000) {
-    PrintText(text, "%s%d%s", prefix, value, suffix);
-  } else if (value < 1000000) {
-    PrintText(text, "%s%d,%03d%s", prefix, value / 1000, value % 1000, suffix);
-  } else if (value < 1000000000) {
-    PrintText(text, "%s%d,%03d,%03d%s", prefix, value / 1000000, value / 1000 % 1000, value % 1000,
-              suffix);
-  } else {
-    PrintText(text, "%s%d,%03d,%03d,%03d%s", prefix, value / 1000000000, value / 1000000 % 1000,
-              value / 1000 % 1000, value % 1000, suffix);
+  // The digits from the last one back, a comma before each group of three from 1000 up; every
+  // negative value is written plain, as "%d" would. One pass over the digits instead of a
+  // conversion per group: INT32_MIN's digits, a sign and a terminator fit.
+  char number[16];
+  char* first = number + sizeof number;
+  *--first = '\0';
+  uint32_t magnitude = static_cast<uint32_t>(value);
+  if (value < 0) magnitude = 0u - magnitude;
+  for (int digits = 0;; ++digits) {
+    if (digits != 0 && digits % 3 == 0 && value >= 1000) *--first = ',';
+    *--first = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+    if (magnitude == 0) break;
   }
+  if (value < 0) *--first = '-';
+  PrintText(text, "%s%s%s", prefix, first, suffix);
 }
 
 namespace {
