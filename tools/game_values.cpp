@@ -76,7 +76,7 @@ int main() {
   Row(#variable, "int, always set", "");                                                     \
   std::printf("what routine 0x%06X returns, called on the object of `%s` | %s |\n", address, \
               #argument, meaning);
-#define GAME_ROW_PointerGlobal(variable, address, Type, argument, meaning) \
+#define GAME_ROW_PointerGlobal(variable, address, Type, argument, meaning)  \
   Row(#variable, "`valid`, `unmapped`, `guard` or a raw 32-bit value", ""); \
   std::printf("global 0x%06X | %s |\n", address, meaning);
 #define GAME_ROW_NamePointer(variable, address, Type, argument, meaning)                           \

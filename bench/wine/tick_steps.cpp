@@ -130,7 +130,8 @@ LONG CALLBACK OnStep(EXCEPTION_POINTERS* info) {
     switch (previousRegion) {
       case kPlugin:
         ++count.plugin;
-        if (profile != nullptr && previous - pluginBase < kProfileSpan) ++profile[previous - pluginBase];
+        if (profile != nullptr && previous - pluginBase < kProfileSpan)
+          ++profile[previous - pluginBase];
         break;
       case kSystem:
         ++count.system;

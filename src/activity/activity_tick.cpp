@@ -1,8 +1,8 @@
 #include <cstring>
 
 #include "activity/activity.h"
-#include "activity/race_activities.h"
 #include "activity/location_hooks.h"
+#include "activity/race_activities.h"
 #include "host/floating_point.h"
 #include "host/host.h"
 #include "host/tick_reads.h"
@@ -22,7 +22,7 @@ void FetchRaceContext(RaceContext& context) {
 
   reads::GetRaceHandle(&context.raceHandle, kCurrentRace);
   reads::GetEventName(context.eventName, static_cast<int32_t>(sizeof context.eventName),
-                     context.raceHandle);
+                      context.raceHandle);
   reads::GetRaceType(&context.raceType, context.raceHandle);
 }
 

@@ -1,7 +1,7 @@
 #include "presence/presence.h"
 
-#include <cstring>
 #include <atomic>
+#include <cstring>
 #include <ctime>
 
 #include "presence/discord_text.h"

@@ -16,6 +16,7 @@ namespace {
 
 // Few values per answer, so that sessions repeat themselves (steady ticks) as often as they
 // change, and every path of the composer is reached.
+// clang-format off
 const std::optional<int32_t> kInts[] = {std::nullopt, -1, 0, 1, 2, 3, 5, 8, 9, 10, 11, 12,
                                         13, 14, 123456, INT32_MIN};
 const std::optional<float> kFloats[] = {std::nullopt, 0.0f, 0.5f, 14.75f, 61.5f,
@@ -23,6 +24,7 @@ const std::optional<float> kFloats[] = {std::nullopt, 0.0f, 0.5f, 14.75f, 61.5f,
 const char* const kNames[] = {nullptr, "", "KEMPTON DOCKS", "Player", "DEFAULT STRING",
                               "BMW M3 GTR", "Lamborghini Murci\xE9lago", "Rival"};
 const char* const kPlaces[] = {nullptr, "OCEAN VIEW", "ocean view", "", "KEMPTON DOCKS"};
+// clang-format on
 
 struct Reader {
   const uint8_t* data;
@@ -42,6 +44,8 @@ std::optional<std::string> Name(const char* name) {
 
 // One answer of the game changes.
 void SetAnswer(Reader& in, HostState& host) {
+  // One line per answer, as a table.
+  // clang-format off
   switch (in.Byte() % 24) {
     case 0: host.raceHandle = in.Byte() % 2 == 0 ? 0x1234u : 0x99C27E3Bu; break;
     case 1: host.eventName = Name(in.Pick(kNames)); break;
@@ -71,6 +75,7 @@ void SetAnswer(Reader& in, HostState& host) {
              host.challengeSeriesCompletion = in.Pick(kFloats);
              host.gameCompletion = in.Pick(kFloats); break;
   }
+  // clang-format on
 }
 
 struct Session {
