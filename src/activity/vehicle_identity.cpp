@@ -1,6 +1,7 @@
 #include "activity/vehicle_identity.h"
 
 #include <cstring>
+#include <string>
 
 #include "host/tick_reads.h"
 #include "presence/presence.h"
@@ -63,8 +64,15 @@ bool CarImageKey(const char* carName, TextBuffer& keyBuffer) {
 }
 
 const char* CarDisplayName(const char* carName) {
-  if (std::strcmp(carName, kMurcielagoLatin1) == 0) return kMurcielagoAscii;
-  if (std::strcmp(carName, kMurcielagoLp640Latin1) == 0) return kMurcielagoLp640Ascii;
+  // The second spelling is the first one and a suffix: one pass over the part they share.
+  constexpr std::size_t kShared = sizeof kMurcielagoLatin1 - 1;
+  static_assert(std::char_traits<char>::compare(kMurcielagoLatin1, kMurcielagoLp640Latin1,
+                                                kShared) == 0);
+  if (std::strncmp(carName, kMurcielagoLatin1, kShared) != 0) return carName;
+  if (carName[kShared] == '\0') return kMurcielagoAscii;
+  if (std::strcmp(carName + kShared, kMurcielagoLp640Latin1 + kShared) == 0) {
+    return kMurcielagoLp640Ascii;
+  }
   return carName;
 }
 

@@ -365,6 +365,10 @@ TEST_F(WorldActivitiesTest, WorldCarKeyAndDisplayName) {
       {"BMW M3 GTR", "car_bmw", "BMW M3 GTR"},
       {kMurcielagoLatin1, "car_lamborghini", "Lamborghini Murcielago"},
       {"Lamborghini Murci\xE9lago LP640", "car_lamborghini", "Lamborghini Murcielago LP640"},
+      // Only the two whole spellings are rewritten (others go to Discord in UTF-8).
+      {"Lamborghini Murci\xE9lag", "", "Lamborghini Murci\xC3\xA9lag"},
+      {"Lamborghini Murci\xE9lago LP64", "", "Lamborghini Murci\xC3\xA9lago LP64"},
+      {"Lamborghini Murci\xE9lago LP6400", "", "Lamborghini Murci\xC3\xA9lago LP6400"},
       // A car without a brand still shows its name, with an empty image key.
       {"Prototype Car", "", "Prototype Car"},
   };
