@@ -24,6 +24,7 @@ struct CheckedPointer {
 CheckedPointer statusCheck;
 CheckedPointer worldCarCheck;
 CheckedPointer raceCarCheck;
+CheckedPointer frontEndCheck;
 
 // The one rule for a value a host global holds as an object's address: taken as a signed
 // 32-bit integer it must be greater than 0, and the bytes to be read, `wanted` of them from
@@ -49,6 +50,10 @@ uint32_t ReadWord(uint32_t address) {
 constexpr uint32_t kStatusFieldsBegin = host_address::kPlayerPlaceOffset;
 constexpr uint32_t kStatusFieldsEnd = host_address::kPlayerLapsCompletedOffset + 4;
 static_assert(host_address::kPlayerPlaceOffset < host_address::kPlayerLapsCompletedOffset);
+
+// The front-end object is handed to a game routine as its `this`, which reads it: its first
+// word at least must be readable, or the routine faults on the game's thread.
+constexpr uint32_t kFrontEndObjectRead = 4;
 
 // A car name inside the game's car object: copied whole into our buffer, so nothing later
 // reads the game's memory. A name that runs into unreadable memory before its NUL is no
@@ -119,6 +124,10 @@ void GetPlayerName(char* buffer, int32_t size) {
   Terminate(buffer, size);
 }
 bool InWorld() { return (CallInWorldRoutine() & 0xFFu) != 0; }
-uint32_t FrontEndObject() { return ReadWord(host_address::kFrontEndObjectGlobal); }
+uint32_t FrontEndObject() {
+  const uint32_t object = ReadWord(host_address::kFrontEndObjectGlobal);
+  const uint32_t readable = ReadableAt(frontEndCheck, object, 0, kFrontEndObjectRead);
+  return readable == kFrontEndObjectRead ? object : 0;
+}
 
 }  // namespace tarvesk::host

@@ -115,7 +115,8 @@
     "nonzero: driving in the world; 0: the front end")                                             \
   X(Out, Cash, cash, 0x4A0940, int32_t, 0, "the player's cash, shown as \"Cash: 1,250\"")          \
   X(PointerGlobal, FrontEndObject, frontEndObject, 0xBBAA8C, uint32_t, 0,                          \
-    "the address of the front-end object, or 0: then the front end publishes nothing")             \
+    "the address of the front-end object, or 0: then the front end publishes nothing; a value "    \
+    "not above 0 as a signed number, or not readable, is no object")                               \
   X(ObjectCall, WorldMode, worldMode, 0x83F110, int32_t, frontEndObject,                           \
     "the front-end mode, by number below")                                                         \
   X(Out, CareerCompletion, careerCompletion, 0x4CD1D0, float, 0,                                   \

@@ -418,6 +418,14 @@ void CheckTick(FuzzInput& in) {
     if (std::strcmp(call.routine, "GetPlayerName") == 0 && call.args[0] != 32) {
       Fail("player name routine told %lld bytes", static_cast<long long>(call.args[0]));
     }
+    // The game's routine reads its `this`: only an object the rule lets through gets there.
+    if (std::strcmp(call.routine, "GetWorldMode") == 0) {
+      const uint32_t object = static_cast<uint32_t>(call.args[0]);
+      if (static_cast<int32_t>(object) <= 0 || !sim::IsReadableAddress(object) ||
+          !sim::IsReadableAddress(static_cast<uint64_t>(object) + 3)) {
+        Fail("front-end routine called on 0x%08X, no readable object", object);
+      }
+    }
   }
   if (host.calls.empty() || std::strcmp(host.calls[0].routine, "CallTickRoutine") != 0 ||
       tickCalls != 1) {

@@ -198,6 +198,9 @@ void WriteText(uint32_t routine, char* buffer, int32_t size, const OptionalText&
     if (AddressOf(object) != expected) {                                            \
       Fail("0x%06X was called on object 0x%08X, the front-end global holds 0x%08X", \
            address::k##Name##Routine, AddressOf(object), expected);                 \
+    } else {                                                                        \
+      /* Like the game's own routine, it reads its object: a junk `this` faults. */ \
+      (void)*static_cast<const volatile uint32_t*>(object);                         \
     }                                                                               \
     return game.variable;                                                           \
   }

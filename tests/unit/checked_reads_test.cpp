@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "activity/activity.h"
 #include "booted_session.h"
@@ -167,6 +168,60 @@ TEST_F(CheckedReadsTest, RaceCarNameFollowsTheSameRule) {
   ActivityTick(1.0f);
   EXPECT_STREQ(Slot(kSmallImageKeySlot), "");
   EXPECT_STREQ(Slot(kStateSlot), "2nd Place");
+}
+
+// The front-end object is the `this` of a game routine: a value that fails the rule is no front
+// end, exactly like 0 (nothing published, the routine never called on it).
+TEST_F(CheckedReadsTest, FrontEndObjectThatFailsTheRuleIsNoFrontEnd) {
+  const struct {
+    const char* name;
+    uint32_t object;
+    bool valid;
+  } cases[] = {
+      {"readable object", 0x05000000u, true},
+      {"its first word the last readable one", 0x051F0000u - 4, true},
+      {"zero", 0, false},
+      {"top bit set", 0x80001000u, false},
+      {"one: positive, but nothing is mapped there", 1u, false},
+      {"unmapped page or guard page", 0x052F0000u, false},
+      {"first word running into unreadable memory", 0x053F0000u - 2, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim::StartBootedSession();
+    sim::Host().playerName = "Kay";
+    sim::Host().inWorld = 0;
+    sim::Host().cash = 1250;
+    sim::Host().worldMode = 3;
+    sim::Host().frontEndObject = c.object;
+    ActivityTick(1.0f);
+    const std::vector<sim::HostCall> modeCalls = sim::CallsTo("GetWorldMode");
+    ASSERT_EQ(modeCalls.size(), c.valid ? 1u : 0u);
+    if (c.valid) {
+      EXPECT_EQ(modeCalls[0].args[0], c.object);
+    }
+    EXPECT_EQ(!sim::DiscordUpdates().empty(), c.valid);
+  }
+
+  // Asked once per value: a steady front end pays nothing, a value that moves to unmapped
+  // memory is refused on the next tick, and the first object is asked about again on return.
+  sim::StartBootedSession();
+  sim::Host().playerName = "Kay";
+  sim::Host().worldMode = 3;
+  sim::Host().frontEndObject = 0x05400000u;
+  ActivityTick(1.0f);
+  const uint32_t asked = sim::Host().memoryQueries;
+  for (int tick = 0; tick < 5; ++tick) ActivityTick(1.0f);
+  EXPECT_EQ(sim::Host().memoryQueries, asked);
+  EXPECT_EQ(sim::CallsTo("GetWorldMode").size(), 6u);
+  sim::Host().frontEndObject = 0x054F0000u;
+  ActivityTick(1.0f);
+  EXPECT_EQ(sim::Host().memoryQueries, asked + 1);
+  EXPECT_EQ(sim::CallsTo("GetWorldMode").size(), 6u);
+  sim::Host().frontEndObject = 0x05400000u;
+  ActivityTick(1.0f);
+  EXPECT_EQ(sim::Host().memoryQueries, asked + 2);
+  EXPECT_EQ(sim::CallsTo("GetWorldMode").size(), 7u);
 }
 
 // A game routine that copies like strncpy fills the buffer without a NUL; the seam ends it.
