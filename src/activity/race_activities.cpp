@@ -34,8 +34,9 @@ int32_t PlusOne(int32_t value) { return static_cast<int32_t>(static_cast<uint32_
 
 // "Circuit (2nd Lap)": the type's name and its reading; left empty for an unnamed type.
 void WriteTypeDetails(RaceTexts& texts, int32_t raceType, const TextBuffer& reading) {
-  if (!RaceTypeNames.Contains(raceType)) return;
-  PrintText(texts.detailsText, "%s (%s)", RaceTypeNames.Name(raceType), reading);
+  const char* const name = RaceTypeNames.Find(raceType);
+  if (name == nullptr) return;
+  PrintText(texts.detailsText, "%s (%s)", name, reading);
 }
 
 void ComposeLapRace(const RaceContext& context, RaceTexts& texts, uint32_t playerRaceStatus,

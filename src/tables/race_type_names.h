@@ -16,6 +16,8 @@ struct RaceTypeNameTable {
   NumberTable<kRaceTypeCount> table;
   bool Contains(int32_t raceType) const { return table.Contains(raceType); }
   const char* Name(int32_t raceType) const { return table.Value(raceType); }
+  // The name, or null for a type without one: Contains and Name in one search.
+  const char* Find(int32_t raceType) const { return table.Find(raceType); }
 };
 
 extern const RaceTypeNameTable RaceTypeNames;

@@ -78,6 +78,7 @@ TEST(TablesTest, AbsentKeysAreReportedAbsentAtEitherEndAndForNearMisses) {
   for (const int32_t key : {INT32_MIN, -1, 15, 16, INT32_MAX}) {
     SCOPED_TRACE(key);
     EXPECT_FALSE(RaceTypeNames.Contains(key));
+    EXPECT_EQ(RaceTypeNames.Find(key), nullptr);
   }
 }
 
@@ -161,7 +162,10 @@ TEST(CarTablesTest, EveryModelNameHasABrandAndFourNamesServeTwoModels) {
 }
 
 TEST(RaceTypeNamesTest, HoldsTypesZeroToFourteen) {
-  for (int32_t type = 0; type <= 14; ++type) EXPECT_TRUE(RaceTypeNames.Contains(type)) << type;
+  for (int32_t type = 0; type <= 14; ++type) {
+    EXPECT_TRUE(RaceTypeNames.Contains(type)) << type;
+    EXPECT_STREQ(RaceTypeNames.Find(type), RaceTypeNames.Name(type)) << type;
+  }
   EXPECT_STREQ(RaceTypeNames.Name(0), "Pursuit End");
   EXPECT_STREQ(RaceTypeNames.Name(4), "Unknown Type");
   EXPECT_STREQ(RaceTypeNames.Name(9), "Canyon Duel");
