@@ -66,8 +66,8 @@ bool CarImageKey(const char* carName, TextBuffer& keyBuffer) {
 const char* CarDisplayName(const char* carName) {
   // The second spelling is the first one and a suffix: one pass over the part they share.
   constexpr std::size_t kShared = sizeof kMurcielagoLatin1 - 1;
-  static_assert(std::char_traits<char>::compare(kMurcielagoLatin1, kMurcielagoLp640Latin1,
-                                                kShared) == 0);
+  static_assert(
+      std::char_traits<char>::compare(kMurcielagoLatin1, kMurcielagoLp640Latin1, kShared) == 0);
   if (std::strncmp(carName, kMurcielagoLatin1, kShared) != 0) return carName;
   if (carName[kShared] == '\0') return kMurcielagoAscii;
   if (std::strcmp(carName + kShared, kMurcielagoLp640Latin1 + kShared) == 0) {
