@@ -13,11 +13,10 @@ uint32_t LocationUpdates = 0;
 
 TARVESK_THISCALL const char* LocationNameHook(void* object) {
   const char* name = host::CallLocationNameRoutine(object);
-  // The game is trusted to hand over a name; a null one keeps the last name rather than
-  // faulting inside the game's thread.
-  if (name != nullptr) {
-    TextBuffer given;
-    CopyText(given, name);
+  // What the game hands over is untrusted: a pointer that is no readable text (null, junk, an
+  // unmapped page) keeps the last name rather than faulting inside the game's thread.
+  TextBuffer given;
+  if (host::CopyLocationName(given, name)) {
     if (given[0] != '\0') TitleCaseName(given);
     // The game hands the same name over and over; only a new one is news for the tick.
     if (std::strcmp(given, LocationName) != 0) {

@@ -25,6 +25,7 @@ CheckedPointer statusCheck;
 CheckedPointer worldCarCheck;
 CheckedPointer raceCarCheck;
 CheckedPointer frontEndCheck;
+CheckedPointer locationNameCheck;
 
 // The one rule for a value a host global holds as an object's address: taken as a signed
 // 32-bit integer it must be greater than 0, and the bytes to be read, `wanted` of them from
@@ -124,6 +125,17 @@ void GetPlayerName(char* buffer, int32_t size) {
   Terminate(buffer, size);
 }
 bool InWorld() { return (CallInWorldRoutine() & 0xFFu) != 0; }
+
+bool CopyLocationName(TextBuffer& name, const char* returned) {
+  const uint32_t address = AddressOf(returned);
+  const uint32_t readable = ReadableAt(locationNameCheck, address, 0, kNameCapacity - 1);
+  if (readable == 0) return false;
+  // Bytes after the NUL are read too, but only where memory is readable.
+  ReadMemory(address, name, readable);
+  name[readable] = '\0';
+  return true;
+}
+
 uint32_t FrontEndObject() {
   const uint32_t object = ReadWord(host_address::kFrontEndObjectGlobal);
   const uint32_t readable = ReadableAt(frontEndCheck, object, 0, kFrontEndObjectRead);

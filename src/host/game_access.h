@@ -18,6 +18,8 @@ uint32_t ReadableBytes(uint32_t address, uint32_t wanted);
 // Copies `size` bytes from `address`: a global of the game's image, or bytes that
 // ReadableBytes found readable.
 void ReadMemory(uint32_t address, void* out, uint32_t size);
+// The address, in the game's 32-bit address space, of a pointer a game routine returned.
+uint32_t AddressOf(const void* pointer);
 
 // The routines exactly as the game answers, for the entries of TARVESK_GAME_VALUES whose
 // answers checked_reads.cpp cleans up: the text routines may leave the buffer without a

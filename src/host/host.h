@@ -9,6 +9,7 @@
 
 #include "host/game_interface.h"
 #include "host/host_conventions.h"
+#include "text/text_buffer.h"
 
 namespace tarvesk::host {
 
@@ -16,6 +17,11 @@ namespace tarvesk::host {
 // trampolines). Handlers call these first and return their result unchanged.
 int32_t CallTickRoutine(float value);
 const char* CallLocationNameRoutine(void* object);
+// The text the location-name routine returned, copied into `name`: up to its NUL, at most 127
+// bytes, and never past the end of the readable memory it lies in; always terminated. False,
+// with `name` untouched, when the pointer is no readable text: null, not above 0 as a signed
+// 32-bit number, or not readable (the answer kept per pointer value, as for a pointer global).
+bool CopyLocationName(TextBuffer& name, const char* returned);
 int32_t CallHoldClearRoutine(void* object, int32_t argument);
 int32_t CallHoldSetRoutine(void* object, int32_t argument);
 

@@ -45,4 +45,8 @@ void ReadMemory(uint32_t address, void* out, uint32_t size) {
   std::memcpy(out, reinterpret_cast<const void*>(static_cast<uintptr_t>(address)), size);
 }
 
+uint32_t AddressOf(const void* pointer) {
+  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pointer));
+}
+
 }  // namespace tarvesk::host

@@ -59,6 +59,13 @@ bool NameByte(const std::optional<std::string>& name, uint32_t address, bool ter
 
 // One byte of the image, where IsReadableAddress said it is readable.
 uint8_t ImageByte(uint64_t address) {
+  // The location text first: an unterminated car name's 'x' bytes run on without end, and an
+  // object the tick is given may lie anywhere.
+  uint8_t byte = 0;
+  if (NameByte(state.locationName, state.locationNameAddress, state.locationNameTerminated, address,
+               byte)) {
+    return byte;
+  }
   const uint64_t status = state.playerRaceStatus;
   if (address >= status && address < status + kStatusObjectSize) {
     const uint64_t offset = address - status;
@@ -72,7 +79,6 @@ uint8_t ImageByte(uint64_t address) {
     }
     return 0;
   }
-  uint8_t byte = 0;
   if (NameByte(state.worldCarName, WorldCarNameAddress(), state.worldCarNameTerminated, address,
                byte) ||
       NameByte(state.raceCarName, RaceCarNameAddress(), state.raceCarNameTerminated, address,
@@ -152,6 +158,9 @@ int32_t CallTickRoutine(float value) {
 const char* CallLocationNameRoutine(void* object) {
   Record("CallLocationNameRoutine");
   state.lastObject = object;
+  if (state.locationNamePointer) {
+    return reinterpret_cast<const char*>(static_cast<uintptr_t>(*state.locationNamePointer));
+  }
   return state.locationName ? state.locationName->c_str() : nullptr;
 }
 int32_t CallHoldClearRoutine(void* object, int32_t argument) {
@@ -224,6 +233,15 @@ uint32_t ReadableBytes(uint32_t address, uint32_t wanted) {
     ++readable;
   }
   return readable;
+}
+
+// The location routine's text lies in the image at its simulated address; any other pointer
+// is a raw value the routine was told to return.
+uint32_t AddressOf(const void* pointer) {
+  if (pointer != nullptr && state.locationName && pointer == state.locationName->c_str()) {
+    return state.locationNameAddress;
+  }
+  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pointer));
 }
 
 void ReadMemory(uint32_t address, void* out, uint32_t size) {

@@ -38,11 +38,19 @@ bool IsReadableAddress(uint64_t address);
 // Where the simulated car objects lie unless a test moves them.
 inline constexpr uint32_t kWorldCarObject = 0x01000068u;
 inline constexpr uint32_t kRaceCarObject = 0x02000000u;
+// Where the location routine's text lies unless a test moves it.
+inline constexpr uint32_t kLocationNameText = 0x03000000u;
 
 struct HostState {
   // Hooked routines: what the game's own code returns.
   int32_t tickResult = 0;
   std::optional<std::string> locationName;  // empty: the routine returns null
+  // The location routine returns locationName's own text, which the plug-in reads in the image
+  // at locationNameAddress: followed by its NUL, or unterminated by 'x' bytes as far as memory
+  // is readable. A raw value set here is returned instead, as a pointer that leads nowhere.
+  uint32_t locationNameAddress = kLocationNameText;
+  bool locationNameTerminated = true;
+  std::optional<uint32_t> locationNamePointer;
   int32_t holdSetResult = 0;
   int32_t holdClearResult = 0;
 

@@ -121,5 +121,79 @@ TEST_F(LocationHooksTest, NullNameKeepsThePreviousNameAndIsReturned) {
   EXPECT_STREQ(LocationName, "Mason St Bridge");
 }
 
+// The routine's answer is untrusted: a pointer that is no readable text keeps the last name,
+// as a null one does, and is still returned to the game unchanged. The simulated memory ends
+// the run on any read outside readable memory.
+TEST_F(LocationHooksTest, PointerThatIsNoReadableTextKeepsThePreviousName) {
+  const struct {
+    const char* name;
+    uint32_t pointer;
+  } cases[] = {
+      {"top bit set", 0x80001000u},
+      {"all bits set", 0xFFFFFFFFu},
+      {"one: positive, but nothing is mapped there", 1u},
+      {"unmapped page or guard page", 0x00AF0000u},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim::Host().locationNamePointer.reset();
+    sim::Host().locationName = "MASON ST BRIDGE";
+    LocationNameHook(kObject);
+    const uint32_t updates = LocationUpdates;
+    sim::Host().locationNamePointer = c.pointer;
+    EXPECT_EQ(LocationNameHook(kObject),
+              reinterpret_cast<const char*>(static_cast<uintptr_t>(c.pointer)));
+    EXPECT_STREQ(LocationName, "Mason St Bridge");
+    EXPECT_EQ(LocationUpdates, updates);
+  }
+}
+
+// A name is read only as far as readable memory goes: one without a NUL that ends where its
+// region does is taken up to there, and one longer than a text is cut at 127 bytes.
+TEST_F(LocationHooksTest, NameIsReadOnlyUpToTheEndOfItsReadableMemory) {
+  const std::string name = "KEMPTON DOCKS";
+  // 0x032F0000 starts a block of the simulated memory that is not readable.
+  const uint32_t endsAtTheBlock = 0x032F0000u - static_cast<uint32_t>(name.size());
+  const struct {
+    const char* name;
+    std::string text;
+    uint32_t address;
+    bool terminated;
+    std::string stored;
+  } cases[] = {
+      {"unterminated, its last byte the last readable one", name, endsAtTheBlock, false,
+       "Kempton Docks"},
+      {"its NUL the last readable byte", name, endsAtTheBlock - 1, true, "Kempton Docks"},
+      {"unterminated, a byte before the end", "X", 0x032F0000u - 1, false, "X"},
+      {"unterminated among readable bytes: cut at 127", name, 0x03400000u, false,
+       "Kempton Docks" + std::string(114, 'x')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::strcpy(LocationName, "Previous Place");
+    sim::Host().locationName = c.text;
+    sim::Host().locationNameAddress = c.address;
+    sim::Host().locationNameTerminated = c.terminated;
+    EXPECT_EQ(LocationNameHook(kObject), sim::Host().locationName->c_str());
+    EXPECT_EQ(std::string(LocationName), c.stored);
+  }
+}
+
+// Readability is asked once per pointer value; the hook is not on the tick's path, but the
+// game calls it again and again with the same name.
+TEST_F(LocationHooksTest, ReadabilityIsAskedOncePerPointerValue) {
+  sim::Host().locationName = "STEYNE AQUEDUCT";
+  sim::Host().locationNameAddress = 0x03500000u;
+  LocationNameHook(kObject);
+  const uint32_t asked = sim::Host().memoryQueries;
+  for (int call = 0; call < 5; ++call) LocationNameHook(kObject);
+  EXPECT_EQ(sim::Host().memoryQueries, asked);
+  sim::Host().locationNameAddress = 0x03600000u;
+  sim::Host().locationName = "MASON ST BRIDGE";
+  LocationNameHook(kObject);
+  EXPECT_EQ(sim::Host().memoryQueries, asked + 1);
+  EXPECT_STREQ(LocationName, "Mason St Bridge");
+}
+
 }  // namespace
 }  // namespace tarvesk
