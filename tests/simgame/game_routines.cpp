@@ -53,21 +53,23 @@ uint32_t AddressOf(const void* pointer) {
   return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pointer));
 }
 
-// Memory the plug-in must not read, for pointer globals that lead there: four pages of which
-// the second is reserved only (unmapped) and the fourth a guard page. A name that runs into
-// one ends right before it.
+// Memory the plug-in must not read, for pointer globals that lead there: six pages of which
+// the second and the sixth are reserved only (unmapped) and the fourth a guard page. A name
+// that runs into one ends right before it: the world car's before the second, the race car's
+// before the fourth, the location routine's before the sixth.
 struct UnreadablePages {
   uint8_t* base = nullptr;
   uint8_t* unmapped() const { return base + 0x1000; }
   uint8_t* guard() const { return base + 0x3000; }
+  uint8_t* locationEnd() const { return base + 0x5000; }
 };
 UnreadablePages unreadable;
 
 bool ReserveUnreadablePages() {
-  uint8_t* base = static_cast<uint8_t*>(VirtualAlloc(nullptr, 0x4000, MEM_RESERVE, PAGE_NOACCESS));
+  uint8_t* base = static_cast<uint8_t*>(VirtualAlloc(nullptr, 0x6000, MEM_RESERVE, PAGE_NOACCESS));
   DWORD old = 0;
   if (base == nullptr || VirtualAlloc(base, 0x1000, MEM_COMMIT, PAGE_READWRITE) == nullptr ||
-      VirtualAlloc(base + 0x2000, 0x2000, MEM_COMMIT, PAGE_READWRITE) == nullptr ||
+      VirtualAlloc(base + 0x2000, 0x3000, MEM_COMMIT, PAGE_READWRITE) == nullptr ||
       !VirtualProtect(base + 0x3000, 0x1000, PAGE_READWRITE | PAGE_GUARD, &old)) {
     return false;
   }
@@ -294,6 +296,12 @@ void ResetRecords() {
 
 void SetLocationAnswer(const char* name) { locationAnswer = name; }
 const char* LocationAnswer() { return locationAnswer; }
+const char* UnmappedLocation() { return reinterpret_cast<const char*>(unreadable.unmapped()); }
+const char* UnterminatedLocation(const char* text, size_t length) {
+  uint8_t* const start = unreadable.locationEnd() - length;
+  memcpy(start, text, length);
+  return reinterpret_cast<const char*>(start);
+}
 
 bool PlaceGameRoutines(int unhookable) {
   if (!ReserveUnreadablePages()) return false;

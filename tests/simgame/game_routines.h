@@ -2,6 +2,7 @@
 // and the hooked routines as the game itself calls them.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include "host/game_interface.h"
@@ -32,6 +33,10 @@ void ResetRecords();
 // The location name routine's answer for its next call; null for a null pointer.
 void SetLocationAnswer(const char* name);
 const char* LocationAnswer();
+// An uncommitted page's address; a text copied without its NUL so that its last byte is the
+// last readable one before an uncommitted page (a page of its own, apart from the car names').
+const char* UnmappedLocation();
+const char* UnterminatedLocation(const char* text, size_t length);
 
 // Puts every routine at its address and the globals in their initial state; the routine
 // `unhookable` (or none for kHookedRoutines) gets a prologue no kit can relocate.

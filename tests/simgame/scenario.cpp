@@ -429,8 +429,22 @@ bool ParseStep(Cursor& cursor, Step& step) {
     step.kind = StepKind::kLocation;
     SkipBlanks(cursor);
     const char* start = cursor.at;
-    if (Word(cursor) == "null") {
+    const std::string word = Word(cursor);
+    step.answer = LocationForm::kText;
+    if (word == "null") {
       step.isNull = true;
+      step.answer = LocationForm::kNull;
+    } else if (word == "unmapped") {
+      step.answer = LocationForm::kUnmapped;
+    } else if (word == "unterminated") {
+      step.answer = LocationForm::kUnterminated;
+      if (!TextValue(cursor, "location", step.text)) return false;
+    } else if (!word.empty() && word[0] >= '0' && word[0] <= '9') {
+      step.answer = LocationForm::kRaw;
+      if (!ParseInteger(word, 0, UINT32_MAX, step.integer)) {
+        return Error(cursor, "location: expected a 32-bit value such as 0x80001000, got '%s'",
+                     word.c_str());
+      }
     } else {
       cursor.at = start;
       if (!TextValue(cursor, "location", step.text)) return false;
@@ -649,9 +663,14 @@ void PrintScenario(const Scenario& scenario, FILE* out) {
         break;
       case StepKind::kLocation:
         fputs("location ", out);
-        if (step.isNull) {
+        if (step.answer == LocationForm::kNull) {
           fputs("null", out);
+        } else if (step.answer == LocationForm::kRaw) {
+          fprintf(out, "0x%08llX", static_cast<unsigned long long>(step.integer));
+        } else if (step.answer == LocationForm::kUnmapped) {
+          fputs("unmapped", out);
         } else {
+          if (step.answer == LocationForm::kUnterminated) fputs("unterminated ", out);
           PrintText(out, step.text);
         }
         break;

@@ -17,13 +17,22 @@ enum class StepKind {
   kSet,            // set NAME VALUE
   kUnset,          // unset NAME: the routine writes nothing / the pointer global holds 0
   kTick,           // tick [VALUE], ticks COUNT [VALUE]
-  kLocation,       // location TEXT|null
+  kLocation,       // location TEXT|null|VALUE|unmapped|unterminated TEXT
   kHoldSet,        // holdset [ARGUMENT]
   kHoldClear,      // holdclear [ARGUMENT]
   kWaitBoot,       // wait-boot
   kSleep,          // sleep MILLISECONDS
   kSpawnThread,    // spawn-thread: a thread starts and ends (attach and detach notifications)
   kFloatingPoint,  // fpu X87CONTROL MXCSR: the game switches its floating-point state
+};
+
+// What a location step's routine returns.
+enum class LocationForm : uint8_t {
+  kText,          // location TEXT: the text, in the game's buffer
+  kNull,          // location null
+  kRaw,           // location 0x80001000: that value (integer) as a pointer
+  kUnmapped,      // location unmapped: the address of an uncommitted page
+  kUnterminated,  // location unterminated TEXT: no NUL, its last byte the last readable one
 };
 
 struct Step {
@@ -34,6 +43,7 @@ struct Step {
   int64_t mxcsr;    // fpu's MXCSR
   float real;       // set of a float, tick value
   bool isNull;      // location null; a pointer global set to a raw value
+  LocationForm answer;
   std::string text;
 };
 

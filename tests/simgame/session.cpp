@@ -186,11 +186,30 @@ void RunTick(float value) {
 void RunLocation(const Step& step) {
   memset(locationText, 0, sizeof locationText);
   memcpy(locationText, step.text.data(), step.text.size());
-  SetLocationAnswer(step.isNull ? nullptr : locationText);
   lt::Line line;
   lt::Begin(line);
   lt::Put(line, "location ");
-  lt::PutQuoted(line, step.isNull ? nullptr : locationText);
+  char word[16];
+  switch (step.answer) {
+    case LocationForm::kRaw:
+      SetLocationAnswer(reinterpret_cast<const char*>(static_cast<uintptr_t>(step.integer)));
+      snprintf(word, sizeof word, "0x%08X", static_cast<uint32_t>(step.integer));
+      lt::Put(line, word);
+      break;
+    case LocationForm::kUnmapped:
+      SetLocationAnswer(UnmappedLocation());
+      lt::Put(line, "unmapped");
+      break;
+    case LocationForm::kUnterminated:
+      SetLocationAnswer(UnterminatedLocation(step.text.data(), step.text.size()));
+      lt::Put(line, "unterminated ");
+      lt::PutQuoted(line, locationText);
+      break;
+    default:
+      SetLocationAnswer(step.isNull ? nullptr : locationText);
+      lt::PutQuoted(line, step.isNull ? nullptr : locationText);
+      break;
+  }
   WriteLine(line);
   CallHooked({kLocationName, true, AddressOf(locationObject), 0, 0}, "location");
 }
