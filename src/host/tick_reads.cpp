@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "host/floating_point.h"
 #include "host/game_values.h"
@@ -34,35 +35,12 @@ void Keep(TickTape& tape, TickRead read, float value) {
   Keep(tape, read, bits);
 }
 
-int32_t KeepInt(TickTape& tape, TickRead read, void (*routine)(int32_t*)) {
-  int32_t value = 0;
-  routine(&value);
-  Keep(tape, read, value);
-  return value;
-}
-int32_t KeepInt(TickTape& tape, TickRead read, void (*routine)(int32_t*, int32_t),
-                int32_t argument) {
-  int32_t value = 0;
-  routine(&value, argument);
-  Keep(tape, read, value);
-  return value;
-}
-int32_t KeepInt(TickTape& tape, TickRead read, void (*routine)(int32_t*, uint32_t),
-                uint32_t raceHandle) {
-  int32_t value = 0;
-  routine(&value, raceHandle);
-  Keep(tape, read, value);
-  return value;
-}
-float KeepFloat(TickTape& tape, TickRead read, void (*routine)(float*)) {
-  float value = 0.0f;
-  routine(&value);
-  Keep(tape, read, value);
-  return value;
-}
-float KeepFloat(TickTape& tape, TickRead read, void (*routine)(float*, int32_t), int32_t argument) {
-  float value = 0.0f;
-  routine(&value, argument);
+// A game routine that answers through its first argument: preset to 0, called, kept.
+template <typename Value, typename... Arguments>
+Value KeepAnswer(TickTape& tape, TickRead read, void (*routine)(Value*, Arguments...),
+                 std::type_identity_t<Arguments>... arguments) {
+  Value value = 0;
+  routine(&value, arguments...);
   Keep(tape, read, value);
   return value;
 }
@@ -86,24 +64,27 @@ bool InCooldown(float escapeTimer, float reference) {
 
 // A chase that is on: the clocks, and the bounty's figures outside the cooldown.
 void ReadPursuit(TickTape& tape) {
-  const float escapeTimer = KeepFloat(tape, kReadEscapeTimer, host::GetEscapeTimer);
-  const float reference = KeepFloat(tape, kReadEscapeTimerReference, host::GetEscapeTimerReference);
+  const float escapeTimer = KeepAnswer(tape, kReadEscapeTimer, host::GetEscapeTimer);
+  const float reference =
+      KeepAnswer(tape, kReadEscapeTimerReference, host::GetEscapeTimerReference);
   if (InCooldown(escapeTimer, reference)) return;
-  KeepFloat(tape, kReadBounty, host::GetBounty);
-  KeepFloat(tape, kReadHeatLevel, host::GetHeatLevel, 0);
-  KeepFloat(tape, kReadCostToState, host::GetCostToState);
-  KeepInt(tape, kReadCopsDisabled, host::GetCopsDisabled);
+  KeepAnswer(tape, kReadBounty, host::GetBounty);
+  KeepAnswer(tape, kReadHeatLevel, host::GetHeatLevel, 0);
+  KeepAnswer(tape, kReadCostToState, host::GetCostToState);
+  KeepAnswer(tape, kReadCopsDisabled, host::GetCopsDisabled);
 }
 
-bool ReadBusted(TickTape& tape) { return KeepInt(tape, kReadBustedFlag, host::GetBustedFlag) != 0; }
+bool ReadBusted(TickTape& tape) {
+  return KeepAnswer(tape, kReadBustedFlag, host::GetBustedFlag) != 0;
+}
 
 void ReadRaceCar(TickTape& tape, uint32_t raceHandle) {
-  if (KeepInt(tape, kReadRaceCarIsWorldCar, host::GetRaceCarIsWorldCar, raceHandle) != 0) {
+  if (KeepAnswer(tape, kReadRaceCarIsWorldCar, host::GetRaceCarIsWorldCar, raceHandle) != 0) {
     if (raceHandle != kFixedCarRaceHandle) KeepCarName(tape, host::WorldCarName());
     return;
   }
-  if (KeepInt(tape, kReadRaceCarIsModel, host::GetRaceCarIsModel, raceHandle) != 0) {
-    KeepInt(tape, kReadRaceCarModel, host::GetRaceCarModel, raceHandle);
+  if (KeepAnswer(tape, kReadRaceCarIsModel, host::GetRaceCarIsModel, raceHandle) != 0) {
+    KeepAnswer(tape, kReadRaceCarModel, host::GetRaceCarModel, raceHandle);
     return;
   }
   KeepCarName(tape, host::RaceCarName());
@@ -114,32 +95,32 @@ void ReadRaceType(TickTape& tape, int32_t raceType, uint32_t raceHandle, uint32_
     case kCircuit:
     case kRaceWars:
       Keep(tape, kReadPlayerLapsCompleted, status != 0 ? host::PlayerLapsCompleted(status) : 0);
-      KeepInt(tape, kReadLapCount, host::GetLapCount, raceHandle);
+      KeepAnswer(tape, kReadLapCount, host::GetLapCount, raceHandle);
       return;
     case kSprint:
     case kCanyonSprint:
-      KeepFloat(tape, kReadCompletion, host::GetCompletion, 0);
+      KeepAnswer(tape, kReadCompletion, host::GetCompletion, 0);
       return;
     case kDrift:
     case kCanyonDrift:
-      KeepInt(tape, kReadDriftScore, host::GetDriftScore, 0);
+      KeepAnswer(tape, kReadDriftScore, host::GetDriftScore, 0);
       return;
     case kCheckpoint:
-      KeepInt(tape, kReadCheckpointCounter, host::GetCheckpointCounter, 0);
-      KeepInt(tape, kReadLapCount, host::GetLapCount, raceHandle);
-      KeepFloat(tape, kReadTimeLeft, host::GetTimeLeft, 0);
+      KeepAnswer(tape, kReadCheckpointCounter, host::GetCheckpointCounter, 0);
+      KeepAnswer(tape, kReadLapCount, host::GetLapCount, raceHandle);
+      KeepAnswer(tape, kReadTimeLeft, host::GetTimeLeft, 0);
       return;
     case kSpeedtrap:
-      KeepFloat(tape, kReadSpeed, host::GetSpeed, 0);
-      KeepInt(tape, kReadUnits, host::GetUnits);
+      KeepAnswer(tape, kReadSpeed, host::GetSpeed, 0);
+      KeepAnswer(tape, kReadUnits, host::GetUnits);
       return;
     case kCanyonDuel: {
-      const int32_t phase = KeepInt(tape, kReadDuelPhase, host::GetDuelPhase, raceHandle);
+      const int32_t phase = KeepAnswer(tape, kReadDuelPhase, host::GetDuelPhase, raceHandle);
       float points = 0.0f;
       host::GetDuelPoints(&points, 0, phase);
       Keep(tape, kReadDuelPoints, points);
-      KeepFloat(tape, kReadDuelDistance, host::GetDuelDistance, 3);
-      KeepInt(tape, kReadUnits, host::GetUnits);
+      KeepAnswer(tape, kReadDuelDistance, host::GetDuelDistance, 3);
+      KeepAnswer(tape, kReadUnits, host::GetUnits);
       return;
     }
     default:
@@ -162,14 +143,14 @@ void ReadRace(TickTape& tape, int32_t raceType, uint32_t raceHandle) {
     ReadRaceType(tape, raceType, raceHandle, status);
   }
   ReadRaceCar(tape, raceHandle);
-  KeepInt(tape, kReadRaceFinished, host::GetRaceFinished, 0);
+  KeepAnswer(tape, kReadRaceFinished, host::GetRaceFinished, 0);
 }
 
 bool IsPlaceholderPlayer(const TextBuffer& name) { return std::strcmp(name, "Player") == 0; }
 
 void ReadFrontEnd(TickTape& tape) {
   if (IsPlaceholderPlayer(tape.playerName)) return;
-  KeepInt(tape, kReadCash, host::GetCash);
+  KeepAnswer(tape, kReadCash, host::GetCash);
   const uint32_t frontEnd = host::FrontEndObject();
   Keep(tape, kReadFrontEndObject, frontEnd);
   if (frontEnd == 0) return;
@@ -207,7 +188,7 @@ void ReadWorld(TickTape& tape, int32_t raceType) {
     return;
   }
   KeepCarName(tape, host::WorldCarName());
-  if (KeepInt(tape, kReadPursuitPresent, host::GetPursuitPresent, -1) == 0) return;
+  if (KeepAnswer(tape, kReadPursuitPresent, host::GetPursuitPresent, -1) == 0) return;
   if (raceType == kPursuitEnd) return;
   if (!ReadBusted(tape)) ReadPursuit(tape);
 }
