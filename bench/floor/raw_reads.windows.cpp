@@ -5,6 +5,7 @@
 #include "host/game_access.h"
 #include "host/game_interface.h"
 #include "host/host.h"
+#include "text/text_buffer.h"
 
 namespace tarvesk::host {
 namespace {
@@ -42,5 +43,12 @@ const char* RaceCarName() {
 void GetPlayerName(char* buffer, int32_t size) { CallPlayerNameRoutine(buffer, size); }
 bool InWorld() { return (CallInWorldRoutine() & 0xFFu) != 0; }
 uint32_t FrontEndObject() { return Load(host_address::kFrontEndObjectGlobal); }
+// Not a tick's read (the location hook's), but the hook links it: without it here the
+// plug-in's checked reads would be linked in beside these.
+bool CopyLocationName(TextBuffer& name, const char* returned) {
+  if (returned == nullptr) return false;
+  CopyText(name, returned);
+  return true;
+}
 
 }  // namespace tarvesk::host

@@ -113,6 +113,31 @@ uint32_t* profile = nullptr;
 uintptr_t pluginBase = 0;
 constexpr uint32_t kProfileSpan = 0x100000;
 
+// With a profile, the system DLL code is summed by the entry the plug-in called it at.
+struct SystemEntry {
+  uintptr_t entry;
+  uint32_t calls, instructions;
+};
+SystemEntry systemEntries[64];
+int systemEntryCount = 0;
+int currentSystemEntry = -1;
+
+void EnterSystem(uintptr_t at) {
+  for (int i = 0; i < systemEntryCount; ++i) {
+    if (systemEntries[i].entry == at) {
+      ++systemEntries[i].calls;
+      currentSystemEntry = i;
+      return;
+    }
+  }
+  if (systemEntryCount == 64) {
+    currentSystemEntry = -1;
+    return;
+  }
+  systemEntries[systemEntryCount] = {at, 1, 0};
+  currentSystemEntry = systemEntryCount++;
+}
+
 volatile bool stepping = false;
 uintptr_t previous = 0;
 Region previousRegion = kGame;
@@ -135,6 +160,8 @@ LONG CALLBACK OnStep(EXCEPTION_POINTERS* info) {
         break;
       case kSystem:
         ++count.system;
+        if (profile != nullptr && currentSystemEntry >= 0)
+          ++systemEntries[currentSystemEntry].instructions;
         break;
       case kTrampoline:
         ++count.trampoline;
@@ -151,6 +178,7 @@ LONG CALLBACK OnStep(EXCEPTION_POINTERS* info) {
   }
 
   const Region region = RegionOf(at);
+  if (profile != nullptr && region == kSystem && previousRegion == kPlugin) EnterSystem(at);
   if (region == kGame && previousRegion != kGame && previous != 0) {
     ++count.gameCalls;
     count.signature = (count.signature ^ static_cast<uint32_t>(at)) * 16777619u;
@@ -375,6 +403,15 @@ int main(int argc, char** argv) {
     FILE* file = fopen(profilePath, "w");
     for (uint32_t at = 0; file != nullptr && at < kProfileSpan; ++at) {
       if (profile[at] != 0) fprintf(file, "%X %u\n", at, profile[at]);
+    }
+    for (int at = 0; file != nullptr && at < systemEntryCount; ++at) {
+      MEMORY_BASIC_INFORMATION info;
+      char module[MAX_PATH] = "?";
+      const SystemEntry& e = systemEntries[at];
+      if (VirtualQuery(reinterpret_cast<void*>(e.entry), &info, sizeof info) != 0)
+        GetModuleFileNameA(static_cast<HMODULE>(info.AllocationBase), module, sizeof module);
+      fprintf(file, "system %X %s %u %u\n", static_cast<unsigned>(e.entry), module, e.calls,
+              e.instructions);
     }
     if (file != nullptr) fclose(file);
   }
