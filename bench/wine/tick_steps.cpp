@@ -1,8 +1,9 @@
 // Instructions per tick of a plug-in inside the simulated game, counted one by one: the game's
 // call of its per-tick routine runs with the trap flag set, and a vectored exception handler
 // sees every instruction as EXCEPTION_SINGLE_STEP. An instruction counts when it lies in the
-// plug-in's image or in a system DLL (the C runtime, kernel32, ntdll: what the plug-in calls);
-// the simulated game's own code (its routines at the game's addresses and the C++ behind them)
+// plug-in's image or in system DLL code the plug-in called (the C runtime, kernel32, ntdll);
+// the simulated game's own code (its routines at the game's addresses, the C++ behind them
+// and the system DLL code they call)
 // and the stand-in discord-rpc.dll are left out, and code outside every image (the hooking
 // kit's trampolines, which hold the game's own first instructions) is shown apart. A call into
 // discord-rpc.dll runs at full speed: its return address is pointed at a thunk that sets the
@@ -141,6 +142,10 @@ void EnterSystem(uintptr_t at) {
 volatile bool stepping = false;
 uintptr_t previous = 0;
 Region previousRegion = kGame;
+// Who called into the system DLL code now running: its instructions count for the plug-in
+// only when the plug-in called it. What the game's routines call (the simulated game copies
+// its texts with the C runtime) is the game's.
+Region systemCaller = kGame;
 Count count;
 
 LONG CALLBACK OnStep(EXCEPTION_POINTERS* info) {
@@ -159,6 +164,7 @@ LONG CALLBACK OnStep(EXCEPTION_POINTERS* info) {
           ++profile[previous - pluginBase];
         break;
       case kSystem:
+        if (systemCaller != kPlugin) break;
         ++count.system;
         if (profile != nullptr && currentSystemEntry >= 0)
           ++systemEntries[currentSystemEntry].instructions;
@@ -178,8 +184,13 @@ LONG CALLBACK OnStep(EXCEPTION_POINTERS* info) {
   }
 
   const Region region = RegionOf(at);
-  if (profile != nullptr && region == kSystem && previousRegion == kPlugin) EnterSystem(at);
-  if (region == kGame && previousRegion != kGame && previous != 0) {
+  if (region == kSystem && previousRegion != kSystem) {
+    systemCaller = previousRegion;
+    if (profile != nullptr && systemCaller == kPlugin) EnterSystem(at);
+  }
+  const bool fromGame = previousRegion == kGame ||
+                        (previousRegion == kSystem && systemCaller == kGame);
+  if (region == kGame && !fromGame && previous != 0) {
     ++count.gameCalls;
     count.signature = (count.signature ^ static_cast<uint32_t>(at)) * 16777619u;
   }
@@ -275,6 +286,7 @@ Count StepOneTick() {
   count.signature = 2166136261u;
   previous = 0;
   previousRegion = kGame;
+  systemCaller = kGame;
   stepping = true;
   StepTick(simgame::HookedRoutineAddress(simgame::kTick));
   return count;
