@@ -42,7 +42,6 @@ void RunRacePath(RaceContext& context, RaceTexts& texts) {
   // Every text is read only up to its end, so an empty one needs only its first byte.
   texts.stateText[0] = '\0';
   texts.detailsText[0] = '\0';
-  texts.carImageKeyText[0] = '\0';
 
   // 0 when the game has no status object it lets us read (its global holds 0, a value with
   // the top bit set or an address that is not readable): no place, and lap 1 for the laps.

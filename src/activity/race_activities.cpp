@@ -173,9 +173,9 @@ bool RaceFinished() {
   return finished != 0;
 }
 
-void ComposePursuitChallenge(RaceContext& context, RaceTexts& texts) {
+void ComposePursuitChallenge(RaceContext& context) {
   RacePursuitStatus();
-  RaceVehicleStep(context.raceHandle, texts.carImageKeyText);
+  RaceVehicleStep(context.raceHandle);
   ShowEventName(context.eventName);
   // Asked as in every race, though a chase ends with its own "Busted!" or clock instead.
   static_cast<void>(RaceFinished());
@@ -188,12 +188,12 @@ void ComposePursuitChallenge(RaceContext& context, RaceTexts& texts) {
 
 void ComposeRaceActivity(RaceContext& context, RaceTexts& texts, uint32_t playerRaceStatus) {
   if (context.raceType == kPursuitChallenge) {
-    ComposePursuitChallenge(context, texts);
+    ComposePursuitChallenge(context);
     return;
   }
 
   ComposeRaceTypeTexts(context, texts, playerRaceStatus);
-  RaceVehicleStep(context.raceHandle, texts.carImageKeyText);
+  RaceVehicleStep(context.raceHandle);
   ShowEventName(context.eventName);
   const char* const details = RaceFinished() ? kRaceFinished : texts.detailsText;
   Publish({.state = texts.stateText,

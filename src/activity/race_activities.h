@@ -22,7 +22,6 @@ struct RaceContext {
 struct RaceTexts {
   TextBuffer stateText;
   TextBuffer detailsText;
-  TextBuffer carImageKeyText;
   // Refers to a fixed key or a table value, never to a buffer.
   const char* raceImageKey;
 };

@@ -1,12 +1,8 @@
 #include "activity/vehicle_identity.h"
 
-#include <cstring>
-#include <string>
-
 #include "host/tick_reads.h"
 #include "presence/presence.h"
 #include "tables/car_tables.h"
-#include "tables/image_keys.h"
 
 namespace tarvesk {
 namespace {
@@ -14,12 +10,6 @@ namespace {
 // The event with this handle always shows this car, whatever the game's car globals hold.
 constexpr uint32_t kFixedCarRaceHandle = 0x99C27E3Bu;
 constexpr char kFixedCarName[] = "BMW M3 GTR";
-
-// The game's Latin-1 spellings (0xE9 is é); the world shows them in plain ASCII.
-constexpr char kMurcielagoLatin1[] = "Lamborghini Murci\xE9lago";
-constexpr char kMurcielagoLp640Latin1[] = "Lamborghini Murci\xE9lago LP640";
-constexpr char kMurcielagoAscii[] = "Lamborghini Murcielago";
-constexpr char kMurcielagoLp640Ascii[] = "Lamborghini Murcielago LP640";
 
 // A pointer global holding 0 gives no name address; such a car has no name.
 const char* NameOrEmpty(const char* name) { return name != nullptr ? name : ""; }
@@ -56,24 +46,10 @@ const char* RaceVehicleName(uint32_t raceHandle) {
   return NameOrEmpty(reads::RaceCarName());
 }
 
-bool CarImageKey(const char* carName, TextBuffer& keyBuffer) {
-  const char* const brand = CarBrandKeys.Find(carName);
-  if (brand == nullptr) return false;
-  PrintText(keyBuffer, "%s%s", kCarImageKeyPrefix, brand);
-  return true;
-}
-
-const char* CarDisplayName(const char* carName) {
-  // The second spelling is the first one and a suffix: one pass over the part they share.
-  constexpr std::size_t kShared = sizeof kMurcielagoLatin1 - 1;
-  static_assert(
-      std::char_traits<char>::compare(kMurcielagoLatin1, kMurcielagoLp640Latin1, kShared) == 0);
-  if (std::strncmp(carName, kMurcielagoLatin1, kShared) != 0) return carName;
-  if (carName[kShared] == '\0') return kMurcielagoAscii;
-  if (std::strcmp(carName + kShared, kMurcielagoLp640Latin1 + kShared) == 0) {
-    return kMurcielagoLp640Ascii;
-  }
-  return carName;
+CarImage WorldCarImage(const char* carName) {
+  const CarShown* const car = FindCar(carName);
+  if (car == nullptr) return {.key = "", .text = carName};
+  return {.key = car->imageKey, .text = car->worldName};
 }
 
 // The car is its own publish, so a car that stays the same costs nothing while the race or
@@ -82,12 +58,13 @@ void PublishCarImage(const char* key, const char* text) {
   Publish({.smallImageKey = key, .smallImageText = text});
 }
 
-void RaceVehicleStep(uint32_t raceHandle, TextBuffer& keyBuffer) {
+void RaceVehicleStep(uint32_t raceHandle) {
   const char* const name = RaceVehicleName(raceHandle);
   // A car without a make keeps whatever small image was shown before.
-  if (!CarImageKey(name, keyBuffer)) return;
+  const CarShown* const car = FindCar(name);
+  if (car == nullptr) return;
   // A race shows the name as the game spells it.
-  PublishCarImage(keyBuffer, name);
+  PublishCarImage(car->imageKey, name);
 }
 
 }  // namespace tarvesk

@@ -115,10 +115,7 @@ void ComposeWorldActivity(int32_t raceType) {
     return;
   }
 
-  TextBuffer carImageKey = {};
-  const char* carName = WorldVehicleName();
-  CarImageKey(carName, carImageKey);
-  const char* carText = CarDisplayName(carName);
+  const CarImage car = WorldCarImage(WorldVehicleName());
 
   int32_t pursuitPresent = 0;
   reads::GetPursuitPresent(&pursuitPresent, -1);
@@ -132,7 +129,7 @@ void ComposeWorldActivity(int32_t raceType) {
   }
   // Under a hold the texts already shown stay (often a race's last presence); the car is
   // still kept current.
-  PublishCarImage(carImageKey, carText);
+  PublishCarImage(car.key, car.text);
 }
 
 }  // namespace tarvesk

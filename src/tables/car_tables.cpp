@@ -1,5 +1,7 @@
 #include "tables/car_tables.h"
 
+#include "tables/image_keys.h"
+
 namespace tarvesk {
 
 // Keys are the names exactly as the game holds them, in its Latin-1 character set: the two
@@ -122,7 +124,64 @@ constexpr NumberTable<45> CarModelNames = SortedTable(NumberTable<45>{{
     {0x0D2406A1, "Koenigsegg CCX"},
 }});
 
+// Not constexpr on purpose: reaching it while compiling stops the build.
+void ImageKeyTooLongForDiscord();
+
 namespace {
+
+constexpr std::size_t kCarCount = CarBrandKeys.size();
+
+// The world spells these two names in plain ASCII (the game's Latin-1 0xE9 shows wrongly).
+constexpr TextRow kAsciiWorldNames[] = {
+    {"Lamborghini Murci\xE9"
+     "lago",
+     "Lamborghini Murcielago"},
+    {"Lamborghini Murci\xE9"
+     "lago LP640",
+     "Lamborghini Murcielago LP640"},
+};
+
+consteval void PutImageKey(char (&key)[kCarImageKeySize], const char* brand) {
+  std::size_t length = 0;
+  for (const char* prefix = kCarImageKeyPrefix; *prefix != '\0'; ++prefix) key[length++] = *prefix;
+  for (; *brand != '\0'; ++brand) {
+    if (length == kCarImageKeySize - 1) ImageKeyTooLongForDiscord();
+    key[length++] = *brand;
+  }
+  key[length] = '\0';
+}
+
+struct CarsShownTable {
+  CarShown rows[kCarCount];
+};
+
+consteval CarsShownTable ShowEveryCar() {
+  CarsShownTable table = {};
+  for (std::size_t at = 0; at < kCarCount; ++at) {
+    const TextRow& car = CarBrandKeys.rows[at];
+    PutImageKey(table.rows[at].imageKey, car.value);
+    table.rows[at].worldName = car.key;
+    for (const TextRow& ascii : kAsciiWorldNames) {
+      if (lookup_detail::CompareText(ascii.key, car.key) == 0) table.rows[at].worldName = ascii.value;
+    }
+  }
+  return table;
+}
+
+// At the same place as each car's row of CarBrandKeys.
+constexpr CarsShownTable kCarsShown = ShowEveryCar();
+
+constexpr bool EveryAsciiNameIsACar() {
+  for (const TextRow& ascii : kAsciiWorldNames) {
+    bool found = false;
+    for (const TextRow& car : CarBrandKeys.rows) {
+      if (lookup_detail::CompareText(ascii.key, car.key) == 0) found = true;
+    }
+    if (!found) return false;
+  }
+  return true;
+}
+static_assert(EveryAsciiNameIsACar(), "an ASCII spelling of a name the brand table lacks");
 
 constexpr bool EveryModelNameHasABrand() {
   for (const NumberRow& model : CarModelNames.rows) {
@@ -137,5 +196,10 @@ constexpr bool EveryModelNameHasABrand() {
 static_assert(EveryModelNameHasABrand(), "a model name without a brand key shows no car image");
 
 }  // namespace
+
+const CarShown* FindCar(const char* name) {
+  const TextRow* const row = CarBrandKeys.FindRow(name);
+  return row != nullptr ? &kCarsShown.rows[row - CarBrandKeys.rows] : nullptr;
+}
 
 }  // namespace tarvesk

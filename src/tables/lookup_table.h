@@ -1,5 +1,6 @@
 // Fixed maps from a text or a signed 32-bit number to a fixed text, as compile-time data: no
-// start-up code runs to build them and no lookup allocates. Callers ask Contains first.
+// start-up code runs to build them and no lookup allocates. Find (or FindRow) answers in one
+// search.
 //
 // The rows are written in their natural order and sorted by key while compiling (texts as
 // unsigned byte strings, numbers as signed integers), so a lookup is a binary search. A key
@@ -32,6 +33,8 @@ struct TextTable {
   const char* Value(const char* key) const;
   // The stored text, or null for a key without a row: Contains and Value in one search.
   const char* Find(const char* key) const;
+  // The key's row, or null: for what is kept beside the rows at the same place.
+  const TextRow* FindRow(const char* key) const;
 };
 
 template <std::size_t N>
@@ -126,19 +129,24 @@ consteval NumberTable<N> SortedTable(NumberTable<N> table) {
 
 template <std::size_t N>
 bool TextTable<N>::Contains(const char* key) const {
-  return key != nullptr && lookup_detail::FindRow(rows, key) != nullptr;
+  return FindRow(key) != nullptr;
 }
 
 template <std::size_t N>
 const char* TextTable<N>::Value(const char* key) const {
-  const TextRow* row = key != nullptr ? lookup_detail::FindRow(rows, key) : nullptr;
+  const TextRow* row = FindRow(key);
   return row != nullptr ? row->value : "";
 }
 
 template <std::size_t N>
 const char* TextTable<N>::Find(const char* key) const {
-  const TextRow* row = key != nullptr ? lookup_detail::FindRow(rows, key) : nullptr;
+  const TextRow* row = FindRow(key);
   return row != nullptr ? row->value : nullptr;
+}
+
+template <std::size_t N>
+const TextRow* TextTable<N>::FindRow(const char* key) const {
+  return key != nullptr ? lookup_detail::FindRow(rows, key) : nullptr;
 }
 
 template <std::size_t N>

@@ -37,9 +37,9 @@ std::set<std::string> KeysThePresenceMayName() {
   AddTrackImages(keys, TagTrackKeys);
   AddTrackImages(keys, KnockoutTrackKeys);
   for (const TextRow& row : CarBrandKeys.rows) {
-    TextBuffer key = {};
-    EXPECT_TRUE(CarImageKey(row.key, key)) << row.key;
-    keys.insert(key);
+    const CarImage image = WorldCarImage(row.key);
+    EXPECT_STRNE(image.key, "") << row.key;
+    keys.insert(image.key);
   }
   return keys;
 }

@@ -120,6 +120,27 @@ TEST(CarTablesTest, BrandKeysFollowTheGamesExactNames) {
   }
 }
 
+// What a car shows sits beside its row: the key of the row's own make and, but for the two
+// Latin-1 names, the row's own name.
+TEST(CarTablesTest, EveryCarShowsTheImageKeyOfItsOwnMake) {
+  for (const TextRow& row : CarBrandKeys.rows) {
+    SCOPED_TRACE(row.key);
+    const std::string copy = row.key;
+    const CarShown* car = FindCar(copy.c_str());
+    ASSERT_NE(car, nullptr);
+    EXPECT_EQ(std::string(car->imageKey), std::string("car_") + row.value);
+    const bool latin1 = std::strchr(row.key, '\xE9') != nullptr;
+    EXPECT_EQ(std::string(car->worldName) == row.key, !latin1) << car->worldName;
+  }
+  EXPECT_STREQ(FindCar("Lamborghini Murci\xE9lago")->worldName, "Lamborghini Murcielago");
+  EXPECT_STREQ(FindCar("Lamborghini Murci\xE9lago LP640")->worldName,
+               "Lamborghini Murcielago LP640");
+  for (const char* absent : {static_cast<const char*>(nullptr), "", "Lamborghini Murcielago",
+                             "Lamborghini Murci\xE9lago LP64", "Zonda"}) {
+    EXPECT_EQ(FindCar(absent), nullptr) << (absent != nullptr ? absent : "null");
+  }
+}
+
 TEST(CarTablesTest, EveryModelNameHasABrandAndFourNamesServeTwoModels) {
   std::map<std::string, int> modelsPerName;
   for (const NumberRow& row : CarModelNames.rows) {

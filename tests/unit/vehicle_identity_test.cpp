@@ -109,45 +109,36 @@ TEST_F(VehicleIdentityTest, WorldVehicleNameIsTheGamesTextOrEmptyWithoutAnAddres
   EXPECT_STREQ(WorldVehicleName(), "");
 }
 
-TEST_F(VehicleIdentityTest, ImageKeyIsTheMakeOfAnExactlyMatchingName) {
+TEST_F(VehicleIdentityTest, WorldImageIsTheMakeOfAnExactlyMatchingNameWithItsShownName) {
   const struct {
     const char* name;
-    const char* key;  // null: no make
+    const char* key;  // "": no make
+    const char* shown;
   } cases[] = {
-      {"BMW M3 GTR", "car_bmw"},
-      {"Shelby GT500", "car_shelby_vintage"},
-      {kMurcielago, "car_lamborghini"},
-      {kMurcielagoLp640, "car_lamborghini"},
-      {"Lamborghini Murcielago", nullptr},
-      {"Lamborghini Murci\xC3\xA9lago", nullptr},
-      {"bmw m3 gtr", nullptr},
-      {"BMW M3 GTR ", nullptr},
-      {"", nullptr},
+      {"BMW M3 GTR", "car_bmw", "BMW M3 GTR"},
+      {"Shelby GT500", "car_shelby_vintage", "Shelby GT500"},
+      {"Mercedes-Benz SLR McLaren", "car_mclaren", "Mercedes-Benz SLR McLaren"},
+      // Only the two Latin-1 names are spelt in ASCII, and only when they match whole.
+      {kMurcielago, "car_lamborghini", "Lamborghini Murcielago"},
+      {kMurcielagoLp640, "car_lamborghini", "Lamborghini Murcielago LP640"},
+      {"Lamborghini Murci\xE9lago LP640 ", "", "Lamborghini Murci\xE9lago LP640 "},
+      {"Lamborghini Murci\xE9la", "", "Lamborghini Murci\xE9la"},
+      {"Lamborghini Gallardo", "car_lamborghini", "Lamborghini Gallardo"},
+      // Near misses have no make and keep their own spelling.
+      {"Lamborghini Murcielago", "", "Lamborghini Murcielago"},
+      {"Lamborghini Murci\xC3\xA9lago", "", "Lamborghini Murci\xC3\xA9lago"},
+      {"bmw m3 gtr", "", "bmw m3 gtr"},
+      {"BMW M3 GTR ", "", "BMW M3 GTR "},
+      {"", "", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TextBuffer key = {};
-    std::strcpy(key, "untouched");
-    EXPECT_EQ(CarImageKey(c.name, key), c.key != nullptr);
-    EXPECT_STREQ(key, c.key != nullptr ? c.key : "untouched");
-  }
-}
-
-TEST_F(VehicleIdentityTest, DisplayNameSpellsOnlyTheTwoLatin1NamesInAscii) {
-  const struct {
-    const char* name;
-    const char* shown;
-  } cases[] = {
-      {kMurcielago, "Lamborghini Murcielago"},
-      {kMurcielagoLp640, "Lamborghini Murcielago LP640"},
-      {"Lamborghini Murci\xE9lago LP640 ", "Lamborghini Murci\xE9lago LP640 "},
-      {"Lamborghini Murci\xE9la", "Lamborghini Murci\xE9la"},
-      {"Lamborghini Gallardo", "Lamborghini Gallardo"},
-      {"", ""},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.shown);
-    EXPECT_STREQ(CarDisplayName(c.name), c.shown);
+    const std::string copy = c.name;  // the game's own buffer, not the table's text
+    const CarImage image = WorldCarImage(copy.c_str());
+    ASSERT_NE(image.key, nullptr);
+    ASSERT_NE(image.text, nullptr);
+    EXPECT_STREQ(image.key, c.key);
+    EXPECT_STREQ(image.text, c.shown);
   }
 }
 
