@@ -5,12 +5,14 @@ docs/performance.md).
     report.py [--steps] OUT-DIR FILE-SIZE
 """
 import json
+import os
 import statistics
 import sys
 
-STEADY_RATIO = 2.0
-STEADY_LIMIT = 500
-CHANGING_LIMIT = 3000
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "wine"))
+import steps  # noqa: E402
+
+
 FRAME_US = 1e6 / 60
 
 
@@ -21,62 +23,59 @@ def read_rows(path):
         return []
 
 
-def steps(out):
-    """{(path, set, mode): (counted, calls, signature, updates)} of one tick_steps run."""
-    figures = {}
-    for row in read_rows(out):
-        path, inputs, mode, counted, _plugin, _system, _trampoline, calls, signature, updates = row
-        figures[(path, inputs, mode)] = (int(counted), int(calls), signature, int(updates))
-    return figures
+def read_text(path):
+    try:
+        with open(path, encoding="utf-8", errors="replace") as file:
+            return file.read()
+    except FileNotFoundError:
+        return ""
 
 
 def table_steps(out, lines):
-    plugin = steps(f"{out}/steps_plugin.tsv")
-    floor = steps(f"{out}/steps_floor.tsv")
-    faults = []
+    """Table 1 from the lines bench/wine/steps.py kept; rows without figures are left out
+    (steps.py has named them)."""
+    targets = steps.read_targets()
+    listed = steps.parse_listed(read_text(f"{out}/steps_rows.tsv"))
+    plugin, _ = steps.parse_rows(read_text(f"{out}/steps_plugin.tsv"))
+    floor, _ = steps.parse_rows(read_text(f"{out}/steps_floor.tsv"))
+    ideal = f"steady <= {targets.steady_ideal}"
     lines.append("Table 1. Instructions per tick of the shipped tarvesk.asi inside the simulated "
                  "game under Wine (single-stepped; the game's routines and Discord not counted)")
     lines.append("")
     lines.append(f"| {'path':<28} | {'inputs':<9} | {'floor':>5} | {'steady':>6} | "
                  f"{'changing':>8} | {'steady/floor':>12} | {'steady ok':<9} | "
-                 f"{'changing ok':<11} |")
+                 f"{ideal:<{len(ideal)}} | {'changing ok':<11} |")
     lines.append(f"|{'-' * 30}|{'-' * 11}|{'-' * 6}:|{'-' * 7}:|{'-' * 9}:|{'-' * 13}:|"
-                 f"{'-' * 11}|{'-' * 13}|")
-    met = 0
-    rows = 0
-    for (path, inputs, mode), (steady, calls, signature, updates) in plugin.items():
+                 f"{'-' * 11}|{'-' * (len(ideal) + 2)}|{'-' * 13}|")
+    rows = ratio_met = ideal_met = changing_met = 0
+    for path, inputs, mode in listed:
         if mode != "steady":
             continue
-        changing = plugin[(path, inputs, "changing")]
+        steady = plugin.get((path, inputs, "steady"))
+        changing = plugin.get((path, inputs, "changing"))
         floor_steady = floor.get((path, inputs, "steady"))
-        floor_changing = floor.get((path, inputs, "changing"))
-        if floor_steady is None or floor_changing is None:
-            faults.append(f"{path}, {inputs}: no floor figure")
+        if steady is None or changing is None or floor_steady is None or floor_steady.counted <= 0:
             continue
-        for name, mine, theirs in (("steady", (steady, calls, signature), floor_steady),
-                                   ("changing", changing, floor_changing)):
-            if mine[1:3] != theirs[1:3]:
-                faults.append(f"{path}, {inputs}, {name}: the floor build called the game "
-                              f"otherwise ({theirs[1]} calls {theirs[2]}) than the plug-in "
-                              f"({mine[1]} calls {mine[2]})")
-        if updates != 0:
-            faults.append(f"{path}, {inputs}: the steady tick sent {updates} updates")
-        if changing[3] == 0:
-            faults.append(f"{path}, {inputs}: the changing tick sent nothing")
-        ratio = steady / floor_steady[0]
-        steady_ok = ratio <= STEADY_RATIO and steady <= STEADY_LIMIT
-        changing_ok = changing[0] <= CHANGING_LIMIT
+        ratio = steady.counted / floor_steady.counted
+        marks = (ratio <= targets.steady_ratio, steady.counted <= targets.steady_ideal,
+                 changing.counted <= targets.changing)
         rows += 1
-        met += steady_ok and changing_ok
-        lines.append(f"| {path:<28} | {inputs:<9} | {floor_steady[0]:>5} | {steady:>6} | "
-                     f"{changing[0]:>8} | {ratio:>12.2f} | {'yes' if steady_ok else 'NO':<9} | "
-                     f"{'yes' if changing_ok else 'NO':<11} |")
+        ratio_met += marks[0]
+        ideal_met += marks[1]
+        changing_met += marks[2]
+        ratio_ok, ideal_ok, changing_ok = ("yes" if mark else "NO" for mark in marks)
+        lines.append(f"| {path:<28} | {inputs:<9} | {floor_steady.counted:>5} | "
+                     f"{steady.counted:>6} | {changing.counted:>8} | {ratio:>12.2f} | "
+                     f"{ratio_ok:<9} | {ideal_ok:<{len(ideal)}} | {changing_ok:<11} |")
+    whole = not steps.faults(listed, plugin, floor)
     lines.append("")
-    lines.append(f"Targets: steady at most {STEADY_RATIO:g}x the floor and at most "
-                 f"{STEADY_LIMIT} instructions, changing at most {CHANGING_LIMIT:,}; met on "
-                 f"{met} of {rows} rows. The floor's calls into the game equal the plug-in's on "
-                 f"every row{'' if not faults else ' EXCEPT as listed below'}.")
-    return faults
+    lines.append(f"Targets met: steady at most {targets.steady_ratio:g}x the floor on "
+                 f"{ratio_met} of {rows} rows; steady at most {targets.steady_ideal} "
+                 f"instructions (the ideal) on {ideal_met} of {rows}; changing at most "
+                 f"{targets.changing:,} on {changing_met} of {rows}. "
+                 + ("The floor's calls into the game equal the plug-in's on every row."
+                    if whole else "Some rows are missing or wrong: see scripts/bench's "
+                                  "\"bench:\" lines."))
 
 
 def table_load(out, size, lines):
@@ -172,17 +171,14 @@ def main():
         args = args[1:]
     out, size = args[0], int(args[1])
     lines = []
-    faults = table_steps(out, lines)
+    table_steps(out, lines)
     table_load(out, size, lines)
     if not steps_only:
         table_times(out, lines)
         table_callgrind(out, lines)
         table_rates(out, lines)
-    text = "\n".join(lines)
-    print(text)
-    for fault in faults:
-        print(f"bench: {fault}", file=sys.stderr)
-    return 1 if any("otherwise" in fault or "no floor" in fault for fault in faults) else 0
+    print("\n".join(lines))
+    return 0
 
 
 if __name__ == "__main__":

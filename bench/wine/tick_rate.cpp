@@ -3,7 +3,7 @@
 // nothing in between, then through the plug-in's hook. The difference is what the plug-in
 // costs the game per tick. One line per path on stdout:
 //   NAME <tab> TICKS-PER-SECOND-WITHOUT <tab> TICKS-PER-SECOND-WITH
-//   tick_rate.exe TICKS
+//   tick_rate.exe TICKS [PLUGIN.asi]   (default: tarvesk.asi beside it)
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -121,6 +121,7 @@ double TicksPerSecond(const Scene& scene, int ticks) {
 
 int main(int argc, char** argv) {
   const int ticks = argc > 1 ? atoi(argv[1]) : 100000;
+  const char* const plugin = argc > 2 ? argv[2] : "tarvesk.asi";
   if (ticks <= 0) return 2;
   if (!simgame::OpenGameRange()) return 1;
   simgame::PlaceGameRoutines(simgame::kHookedRoutines);
@@ -129,8 +130,8 @@ int main(int argc, char** argv) {
   double without[kSceneCount];
   for (int at = 0; at < kSceneCount; ++at) without[at] = TicksPerSecond(kScenes[at], ticks);
 
-  if (LoadLibraryA("tarvesk.asi") == nullptr) {
-    fprintf(stderr, "tick_rate: tarvesk.asi did not load (%lu)\n", GetLastError());
+  if (LoadLibraryA(plugin) == nullptr) {
+    fprintf(stderr, "tick_rate: %s did not load (%lu)\n", plugin, GetLastError());
     return 1;
   }
   // Let the worker thread post the boot presence before measuring.

@@ -9,11 +9,16 @@
 // discord-rpc.dll runs at full speed: its return address is pointed at a thunk that sets the
 // trap flag again. One line per path, input set and mode on stdout:
 //   PATH <tab> SET <tab> MODE <tab> COUNTED <tab> PLUGIN <tab> SYSTEM <tab> TRAMPOLINE
-//        <tab> GAME-CALLS <tab> CALL-SIGNATURE <tab> UPDATES
+//        <tab> GAME-CALLS <tab> CALL-SIGNATURE <tab> UPDATES <tab> UNSTEPPED
 // COUNTED (= PLUGIN + SYSTEM) is the largest of the measured ticks; GAME-CALLS and the
 // signature (a hash of where each call into the game entered it) tell which routines the tick
-// called, so that two builds can be held to the same calls.
+// called, so that two builds can be held to the same calls; the signature ends in "*" when the
+// measured ticks did not all call the same. UNSTEPPED counts the calls into memory the meter could not
+// place (no region VirtualQuery knows), which ran uncounted: none, when the count is whole.
 //   tick_steps.exe PLUGIN.asi [TICKS]
+// With --list, prints the PATH <tab> SET <tab> MODE of every line a run would print, loading
+// nothing, so that a missing line can be told from a path that was never measured:
+//   tick_steps.exe --list
 // With --load, only loads the plug-in and prints what that cost: the time LoadLibraryA took
 // and the heap bytes still held once its start-up thread is done (every heap of the process,
 // busy blocks, after minus before):
@@ -329,9 +334,41 @@ int MeasureLoad(const char* path) {
   return 0;
 }
 
+const char* ModeName(int changing) { return changing ? "changing" : "steady"; }
+
+// TICK_STEPS_ONLY=TEXT measures only the paths whose name holds TEXT; TICK_STEPS_INPUTS=
+// benchmark, realistic or longest only that input set; TICK_STEPS_MODE=steady or changing only
+// that mode.
+bool Selected(const TickPath& path, int set, int changing) {
+  const char* const only = getenv("TICK_STEPS_ONLY");
+  if (only != nullptr && strstr(path.name, only) == nullptr) return false;
+  const char* const inputs = getenv("TICK_STEPS_INPUTS");
+  if (inputs != nullptr &&
+      strcmp(inputs, tarvesk::bench::InputSetName(static_cast<InputSet>(set))) != 0) {
+    return false;
+  }
+  const char* const mode = getenv("TICK_STEPS_MODE");
+  return mode == nullptr || strcmp(mode, ModeName(changing)) == 0;
+}
+
+int ListRows() {
+  for (int number = 0; number < tarvesk::bench::TickPathCount(); ++number) {
+    const TickPath& path = tarvesk::bench::TickPaths()[number];
+    for (int set = 0; set < tarvesk::bench::kInputSets; ++set) {
+      for (int changing = 0; changing < 2; ++changing) {
+        if (!Selected(path, set, changing)) continue;
+        printf("%s\t%s\t%s\n", path.name,
+               tarvesk::bench::InputSetName(static_cast<InputSet>(set)), ModeName(changing));
+      }
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && strcmp(argv[1], "--list") == 0) return ListRows();
   if (argc == 3 && strcmp(argv[1], "--load") == 0) return MeasureLoad(argv[2]);
   if (argc < 2) {
     fprintf(stderr, "usage: tick_steps.exe PLUGIN.asi [TICKS]\n");
@@ -363,20 +400,10 @@ int main(int argc, char** argv) {
       static_cast<uintptr_t>(simgame::HookedRoutineAddress(simgame::kTick)));
   for (int number = 0; number < tarvesk::bench::TickPathCount(); ++number) {
     const TickPath& path = tarvesk::bench::TickPaths()[number];
-    const char* const only = getenv("TICK_STEPS_ONLY");
-    if (only != nullptr && strstr(path.name, only) == nullptr) continue;
     for (int set = 0; set < tarvesk::bench::kInputSets; ++set) {
-      // TICK_STEPS_INPUTS=benchmark, realistic or longest measures only that input set.
-      const char* const inputs = getenv("TICK_STEPS_INPUTS");
-      if (inputs != nullptr &&
-          strcmp(inputs, tarvesk::bench::InputSetName(static_cast<InputSet>(set))) != 0) {
-        continue;
-      }
       const TickInputs base = tarvesk::bench::InputsFor(path, static_cast<InputSet>(set));
       for (int changing = 0; changing < 2; ++changing) {
-        // TICK_STEPS_MODE=steady or changing measures only that mode.
-        const char* const mode = getenv("TICK_STEPS_MODE");
-        if (mode != nullptr && strcmp(mode, changing ? "changing" : "steady") != 0) continue;
+        if (!Selected(path, set, changing)) continue;
         // A few ticks unmeasured first, so that the presence holds this path's texts.
         int at = 0;
         for (; at < 4; ++at) {
@@ -387,11 +414,13 @@ int main(int argc, char** argv) {
         }
         Count worst = {};
         bool differing = false;
+        long unstepped = 0;
         for (int measured = 0; measured < ticks; ++measured, ++at) {
           TickInputs inputs = base;
           if (changing) path.change(inputs, base, at);
           PlayTick(inputs);
           const Count one = StepOneTick();
+          if (one.outside > unstepped) unstepped = one.outside;
           if (measured > 0 && one.signature != worst.signature) differing = true;
           if (measured == 0 || one.plugin + one.system > worst.plugin + worst.system) {
             const uint32_t signature = measured == 0 ? one.signature : worst.signature;
@@ -399,15 +428,11 @@ int main(int argc, char** argv) {
             worst.signature = signature;
           }
         }
-        printf("%s\t%s\t%s\t%ld\t%ld\t%ld\t%ld\t%ld\t%08X%s\t%ld\n", path.name,
+        printf("%s\t%s\t%s\t%ld\t%ld\t%ld\t%ld\t%ld\t%08X%s\t%ld\t%ld\n", path.name,
                tarvesk::bench::InputSetName(static_cast<InputSet>(set)),
-               changing ? "changing" : "steady", worst.plugin + worst.system, worst.plugin,
+               ModeName(changing), worst.plugin + worst.system, worst.plugin,
                worst.system, worst.trampoline, worst.gameCalls, worst.signature,
-               differing ? "*" : "", worst.updates);
-        if (worst.outside != 0) {
-          fprintf(stderr, "tick_steps: %s: %ld calls outside every image ran unstepped\n",
-                  path.name, worst.outside);
-        }
+               differing ? "*" : "", worst.updates, unstepped);
       }
     }
   }
