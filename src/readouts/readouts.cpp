@@ -16,64 +16,100 @@ bool MetricUnits() {
 
 }  // namespace
 
-void PointsReadout(TextBuffer& text, int32_t phase) {
+void PointsReadout(TextWriter& text, int32_t phase) {
   float points = 0.0f;
   reads::GetDuelPoints(&points, 0, phase);
   const int32_t whole = ToInt32(RoundedValue(points));
   // A duel's points never show below zero; NaN and values beyond the 32-bit range convert
   // to INT32_MIN and read "0 pts" as well.
-  if (whole < 0) {
-    PrintText(text, "0 pts");
-    return;
-  }
-  GroupThousands(text, whole, GroupVariant::kPoints);
+  GroupThousands(text, whole < 0 ? 0 : whole, GroupVariant::kPoints);
 }
 
-int32_t DistanceReadout(TextBuffer& text) {
+int32_t DistanceReadout(TextWriter& text) {
   float distance = 0.0f;
   reads::GetDuelDistance(&distance, 3);
   const bool metric = MetricUnits();
   // Printed from the double, so a distance just short of zero reads "-0" while its integer is 0.
   const double rounded = RoundedValue(distance);
-  PrintText(text, metric ? "%.0f meters" : "%.0f feet", rounded);
+  text.PutWhole(rounded);
+  if (metric) {
+    text.PutLiteral(" meters");
+  } else {
+    text.PutLiteral(" feet");
+  }
   return ToInt32(rounded);
 }
 
-void SpeedReadout(TextBuffer& text) {
+void SpeedReadout(TextWriter& text) {
   float speed = 0.0f;
   reads::GetSpeed(&speed, 0);
   const bool metric = MetricUnits();
-  PrintText(text, metric ? "%.0f KM/H" : "%.0f MPH", RoundedValue(speed));
+  text.PutWhole(RoundedValue(speed));
+  if (metric) {
+    text.PutLiteral(" KM/H");
+  } else {
+    text.PutLiteral(" MPH");
+  }
 }
 
-void CompletionReadout(TextBuffer& text) {
+void CompletionReadout(TextWriter& text) {
   float completion = 0.0f;
   reads::GetCompletion(&completion, 0);
-  PrintText(text, "Completion: %.0f%%", RoundedValue(completion));
+  text.PutLiteral("Completion: ");
+  text.PutWhole(RoundedValue(completion));
+  text.Put('%');
 }
 
-void TimeLeftReadout(TextBuffer& text) {
+void TimeLeftReadout(TextWriter& text) {
   float seconds = 0.0f;
   reads::GetTimeLeft(&seconds, 0);
   FormatRaceClock(text, seconds);
 }
 
-void BountyReadout(TextBuffer& text) {
+void BountyReadout(TextWriter& text) {
   float bounty = 0.0f;
   reads::GetBounty(&bounty);
   GroupThousands(text, ToInt32(FlooredValue(bounty)), GroupVariant::kPlain);
 }
 
-void CopsDisabledReadout(TextBuffer& text) {
+void CopsDisabledReadout(TextWriter& text) {
   int32_t count = 0;
   reads::GetCopsDisabled(&count);
   GroupThousands(text, count, GroupVariant::kPlain);
 }
 
-void CostToStateReadout(TextBuffer& text) {
+void CostToStateReadout(TextWriter& text) {
   float cost = 0.0f;
   reads::GetCostToState(&cost);
   GroupThousands(text, ToInt32(FlooredValue(cost)), GroupVariant::kPlain);
 }
+
+namespace {
+
+// A readout into a buffer of its own is the same readout written from the buffer's start.
+template <void (*Readout)(TextWriter&)>
+void IntoBuffer(TextBuffer& text) {
+  TextWriter writer(text);
+  Readout(writer);
+}
+
+}  // namespace
+
+void PointsReadout(TextBuffer& text, int32_t phase) {
+  TextWriter writer(text);
+  PointsReadout(writer, phase);
+}
+
+int32_t DistanceReadout(TextBuffer& text) {
+  TextWriter writer(text);
+  return DistanceReadout(writer);
+}
+
+void SpeedReadout(TextBuffer& text) { IntoBuffer<SpeedReadout>(text); }
+void CompletionReadout(TextBuffer& text) { IntoBuffer<CompletionReadout>(text); }
+void TimeLeftReadout(TextBuffer& text) { IntoBuffer<TimeLeftReadout>(text); }
+void BountyReadout(TextBuffer& text) { IntoBuffer<BountyReadout>(text); }
+void CopsDisabledReadout(TextBuffer& text) { IntoBuffer<CopsDisabledReadout>(text); }
+void CostToStateReadout(TextBuffer& text) { IntoBuffer<CostToStateReadout>(text); }
 
 }  // namespace tarvesk

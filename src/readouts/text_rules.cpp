@@ -2,32 +2,22 @@
 
 namespace tarvesk {
 
+void GroupThousands(TextWriter& text, int32_t value, GroupVariant variant) {
+  if (variant == GroupVariant::kCash) text.PutLiteral("Cash: ");
+  text.PutGrouped(value);
+  if (variant == GroupVariant::kPoints) text.PutLiteral(" pts");
+}
+
 void GroupThousands(TextBuffer& text, int32_t value, GroupVariant variant) {
-  const char* prefix = variant == GroupVariant::kCash ? "Cash: " : "";
-  const char* suffix = variant == GroupVariant::kPoints ? " pts" : "";
-  // The digits from the last one back, a comma before each group of three from 1000 up; every
-  // negative value is written plain, as "%d" would. One pass over the digits instead of a
-  // conversion per group: INT32_MIN's digits, a sign and a terminator fit.
-  char number[16];
-  char* first = number + sizeof number;
-  *--first = '\0';
-  uint32_t magnitude = static_cast<uint32_t>(value);
-  if (value < 0) magnitude = 0u - magnitude;
-  for (int digits = 0;; ++digits) {
-    if (digits != 0 && digits % 3 == 0 && value >= 1000) *--first = ',';
-    *--first = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-    if (magnitude == 0) break;
-  }
-  if (value < 0) *--first = '-';
-  PrintText(text, "%s%s%s", prefix, first, suffix);
+  TextWriter writer(text);
+  GroupThousands(writer, value, variant);
 }
 
 namespace {
 
 // Only 11, 12 and 13 themselves count as teens (111 reads "111st"), and a negative number's
 // remainder is never 1, 2 or 3, so it always takes "th".
-const char* OrdinalSuffix(int32_t number) {
+Literal OrdinalSuffix(int32_t number) {
   const int32_t lastDigit = number % 10;
   if (lastDigit == 1 && number != 11) return "st";
   if (lastDigit == 2 && number != 12) return "nd";
@@ -37,19 +27,33 @@ const char* OrdinalSuffix(int32_t number) {
 
 }  // namespace
 
+void PlaceOrdinal(TextWriter& text, int32_t place) {
+  text.PutInteger(place);
+  text.PutLiteral(OrdinalSuffix(place));
+  text.PutLiteral(" Place");
+}
+
 void PlaceOrdinal(TextBuffer& text, int32_t place) {
-  PrintText(text, "%d%s Place", place, OrdinalSuffix(place));
+  TextWriter writer(text);
+  PlaceOrdinal(writer, place);
+}
+
+void LapOrdinal(TextWriter& text, int32_t lap, int32_t totalLaps) {
+  if (lap == totalLaps) {
+    text.PutLiteral("Final Lap");
+    return;
+  }
+  text.PutInteger(lap);
+  text.PutLiteral(OrdinalSuffix(lap));
+  text.PutLiteral(" Lap");
 }
 
 void LapOrdinal(TextBuffer& text, int32_t lap, int32_t totalLaps) {
-  if (lap == totalLaps) {
-    PrintText(text, "Final Lap");
-    return;
-  }
-  PrintText(text, "%d%s Lap", lap, OrdinalSuffix(lap));
+  TextWriter writer(text);
+  LapOrdinal(writer, lap, totalLaps);
 }
 
-void FormatRaceClock(TextBuffer& text, float seconds) {
+void FormatRaceClock(TextWriter& text, float seconds) {
   // The minute and hour divisions are single precision, each result stored as a float, so the
   // clock turns over exactly where the game's own arithmetic does.
   const float minutesExact = seconds / 60.0f;
@@ -60,13 +64,27 @@ void FormatRaceClock(TextBuffer& text, float seconds) {
   const int32_t secondsOfMinute = ToInt32(wholeSeconds) % 60;
   // Truncated, never rounded: a float just below .15 shows .14.
   const int32_t hundredths = ToInt32((static_cast<double>(seconds) - wholeSeconds) * 100.0);
+  // As "%d:%02d:%02d.%02d", "%d:%02d.%02d" or "%d.%02d".
   if (hours != 0) {
-    PrintText(text, "%d:%02d:%02d.%02d", hours, minutes % 60, secondsOfMinute, hundredths);
+    text.PutInteger(hours);
+    text.Put(':');
+    text.PutInteger(minutes % 60, 2);
+    text.Put(':');
+    text.PutInteger(secondsOfMinute, 2);
   } else if (minutes != 0) {
-    PrintText(text, "%d:%02d.%02d", minutes, secondsOfMinute, hundredths);
+    text.PutInteger(minutes);
+    text.Put(':');
+    text.PutInteger(secondsOfMinute, 2);
   } else {
-    PrintText(text, "%d.%02d", secondsOfMinute, hundredths);
+    text.PutInteger(secondsOfMinute);
   }
+  text.Put('.');
+  text.PutInteger(hundredths, 2);
+}
+
+void FormatRaceClock(TextBuffer& text, float seconds) {
+  TextWriter writer(text);
+  FormatRaceClock(writer, seconds);
 }
 
 void TitleCaseName(char* text) {

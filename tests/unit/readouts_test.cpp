@@ -67,12 +67,12 @@ void PrintTo(const ExpectedCall& call, std::ostream* out) {
 
 const Readout kPoints = [](TextBuffer& t) { PointsReadout(t, -7); };
 const Readout kDistance = [](TextBuffer& t) { DistanceReadout(t); };
-const Readout kSpeed = SpeedReadout;
-const Readout kCompletion = CompletionReadout;
-const Readout kTimeLeft = TimeLeftReadout;
-const Readout kBounty = BountyReadout;
-const Readout kCopsDisabled = CopsDisabledReadout;
-const Readout kCostToState = CostToStateReadout;
+const Readout kSpeed = [](TextBuffer& t) { SpeedReadout(t); };
+const Readout kCompletion = [](TextBuffer& t) { CompletionReadout(t); };
+const Readout kTimeLeft = [](TextBuffer& t) { TimeLeftReadout(t); };
+const Readout kBounty = [](TextBuffer& t) { BountyReadout(t); };
+const Readout kCopsDisabled = [](TextBuffer& t) { CopsDisabledReadout(t); };
+const Readout kCostToState = [](TextBuffer& t) { CostToStateReadout(t); };
 
 TEST_F(ReadoutsTest,
        EachAsksItsRoutinesInOrderWithTheirArgumentsAndShowsThePresetsWhenNothingIsWritten) {

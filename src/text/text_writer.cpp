@@ -1,0 +1,212 @@
+#include "text/text_writer.h"
+
+#include <emmintrin.h>
+
+#include <cstring>
+
+namespace tarvesk {
+namespace {
+
+// Bit i is set where byte i of the 16-byte block at an aligned address is NUL or `stop`.
+[[gnu::always_inline]] inline uint32_t EndsIn(uintptr_t block, __m128i stops) {
+  const __m128i bytes = _mm_load_si128(reinterpret_cast<const __m128i*>(block));
+  const __m128i ends =
+      _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_setzero_si128()), _mm_cmpeq_epi8(bytes, stops));
+  return static_cast<uint32_t>(_mm_movemask_epi8(ends));
+}
+
+// "00" to "99": two digits per division by 100 instead of one per division by 10.
+struct DigitPairs {
+  char digits[200];
+  constexpr DigitPairs() : digits() {
+    for (int pair = 0; pair < 100; ++pair) {
+      digits[2 * pair] = static_cast<char>('0' + pair / 10);
+      digits[2 * pair + 1] = static_cast<char>('0' + pair % 10);
+    }
+  }
+};
+constexpr DigitPairs kDigitPairs;
+
+void PutPair(char* at, uint32_t pair) { std::memcpy(at, kDigitPairs.digits + 2 * pair, 2); }
+
+// Writes the decimal digits of magnitude so that they end just before `end`; gives the first.
+char* DigitsBefore(char* end, uint32_t magnitude) {
+  while (magnitude >= 100) {
+    end -= 2;
+    PutPair(end, magnitude % 100);
+    magnitude /= 100;
+  }
+  if (magnitude >= 10) {
+    end -= 2;
+    PutPair(end, magnitude);
+  } else {
+    *--end = static_cast<char>('0' + magnitude);
+  }
+  return end;
+}
+
+uint32_t Magnitude(int32_t value) {
+  const uint32_t bits = static_cast<uint32_t>(value);
+  return value < 0 ? 0u - bits : bits;
+}
+
+// Digits of a whole number of any size, for "%.0f" beyond the 32-bit range: the number is
+// whole << shift, built up in base 10^9 (a double reaches 2^1024, 309 digits).
+void PutWholeNumber(TextWriter& writer, uint64_t whole, int shift) {
+  constexpr uint32_t kBase = 1000000000u;
+  uint32_t limbs[36] = {};  // least significant first
+  int count = 0;
+  do {
+    limbs[count++] = static_cast<uint32_t>(whole % kBase);
+    whole /= kBase;
+  } while (whole != 0);
+  for (; shift > 0; shift -= 28) {
+    const int step = shift < 28 ? shift : 28;
+    uint64_t carry = 0;
+    for (int at = 0; at < count; ++at) {
+      const uint64_t product = (static_cast<uint64_t>(limbs[at]) << step) + carry;
+      limbs[at] = static_cast<uint32_t>(product % kBase);
+      carry = product / kBase;
+    }
+    while (carry != 0) {
+      limbs[count++] = static_cast<uint32_t>(carry % kBase);
+      carry /= kBase;
+    }
+  }
+  writer.PutInteger(static_cast<int32_t>(limbs[count - 1]), 0);
+  for (int at = count - 2; at >= 0; --at) writer.PutInteger(static_cast<int32_t>(limbs[at]), 9);
+}
+
+}  // namespace
+
+// Aligned 16-byte loads never cross a page, so reading the whole block that holds a text's
+// last byte is safe wherever the text ends; the bytes after the end are read but never used.
+// The sanitizers would take that read for an overflow of the text, so this one function is
+// left out of them: what the writer then copies is checked as usual.
+__attribute__((no_sanitize("address", "thread"))) std::size_t SpanUntil(const char* text, char stop,
+                                                                        std::size_t limit) {
+  const __m128i stops = _mm_set1_epi8(stop);
+  const uintptr_t address = reinterpret_cast<uintptr_t>(text);
+  const uintptr_t misalignment = address & 15u;
+  const uint32_t first = EndsIn(address - misalignment, stops) >> misalignment;
+  if (first != 0) return static_cast<std::size_t>(__builtin_ctz(first));
+  std::size_t span = 16 - misalignment;
+  while (span < limit) {
+    const uint32_t found = EndsIn(address + span, stops);
+    if (found != 0) return span + static_cast<std::size_t>(__builtin_ctz(found));
+    span += 16;
+  }
+  return span;
+}
+
+TextWriter TextWriter::Appending(TextBuffer& target) {
+  const std::size_t length = SpanUntil(target, '\0', kTextSize - 1);
+  char* const at = target + (length < kTextSize - 1 ? length : kTextSize - 1);
+  *at = '\0';
+  return TextWriter(target, at);
+}
+
+void TextWriter::PutBytes(const char* text, std::size_t length) {
+  const std::size_t room = Room();
+  if (length > room) length = room;
+  text_writer_detail::CopyBytes(at_, text, length);
+  at_ += length;
+  *at_ = '\0';
+}
+
+void TextWriter::PutText(const char* text) {
+  // An empty text, as many a game-given name is, costs no scan.
+  if (*text == '\0') return;
+  PutBytes(text, SpanUntil(text, '\0', Room()));
+}
+
+void TextWriter::PutInteger(int32_t value, int width) {
+  char digits[10];
+  char* const end = digits + sizeof digits;
+  const char* const first = DigitsBefore(end, Magnitude(value));
+  const int count = static_cast<int>(end - first);
+  if (value < 0) {
+    Put('-');
+    --width;
+  }
+  for (int pad = count; pad < width; ++pad) Put('0');
+  PutBytes(first, static_cast<std::size_t>(count));
+}
+
+void TextWriter::PutGrouped(int32_t value) {
+  if (value < 1000) {
+    PutInteger(value, 0);
+    return;
+  }
+  // INT32_MAX: ten digits and three commas.
+  char digits[13];
+  char* first = digits + sizeof digits;
+  uint32_t magnitude = static_cast<uint32_t>(value);
+  while (magnitude >= 1000) {
+    const uint32_t group = magnitude % 1000;
+    magnitude /= 1000;
+    first -= 3;
+    first[0] = static_cast<char>('0' + group / 100);
+    PutPair(first + 1, group % 100);
+    *--first = ',';
+  }
+  first = DigitsBefore(first, magnitude);
+  PutBytes(first, static_cast<std::size_t>(digits + sizeof digits - first));
+}
+
+// "%.0f" of any double, byte for byte as the C library prints it: the exact binary value
+// rounded to an integer with halves to even, the sign kept where the value rounds to zero,
+// and inf and nan spelled as the library spells them. Done on the bits, in integers: the
+// library's own formatter runs on the x87 unit, faults where the game unmasks exceptions and
+// prints other digits under the game's 24-bit precision.
+void TextWriter::PutWhole(double value) {
+  uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  const bool negative = (bits >> 63) != 0;
+  const int exponent = static_cast<int>(bits >> 52 & 0x7FF);
+  uint64_t mantissa = bits & 0xFFFFFFFFFFFFFull;
+  if (exponent == 0x7FF) {
+    if (mantissa != 0) {
+#ifdef _WIN32
+      // MinGW's printf shows no sign on a NaN; the C library of the native build does.
+      PutLiteral("nan");
+#else
+      if (negative) {
+        PutLiteral("-nan");
+      } else {
+        PutLiteral("nan");
+      }
+#endif
+      return;
+    }
+    if (negative) {
+      PutLiteral("-inf");
+    } else {
+      PutLiteral("inf");
+    }
+    return;
+  }
+  if (exponent != 0) mantissa |= 0x10000000000000ull;
+  // value = mantissa * 2^power
+  const int power = (exponent != 0 ? exponent : 1) - 1075;
+  if (negative) Put('-');
+  if (power >= 0) {
+    PutWholeNumber(*this, mantissa, power);
+    return;
+  }
+  uint64_t whole = 0;
+  if (power >= -53) {
+    const int shift = -power;
+    whole = mantissa >> shift;
+    const uint64_t rest = mantissa & ((uint64_t{1} << shift) - 1);
+    const uint64_t half = uint64_t{1} << (shift - 1);
+    if (rest > half || (rest == half && (whole & 1) != 0)) ++whole;
+  }
+  if (whole <= 0x7FFFFFFFu) {
+    PutInteger(static_cast<int32_t>(whole), 0);
+  } else {
+    PutWholeNumber(*this, whole, 0);
+  }
+}
+
+}  // namespace tarvesk

@@ -1,0 +1,271 @@
+#include "text/text_writer.h"
+
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+
+namespace tarvesk {
+namespace {
+
+constexpr char kGarbage = 0x5A;
+
+// A buffer full of garbage, so that a missing terminator or a write past it shows.
+struct Filled {
+  Filled() { std::memset(buffer, kGarbage, sizeof buffer); }
+  TextBuffer buffer;
+};
+
+// Checks the whole buffer: the expected text cut at 127 bytes, its terminator, and every byte
+// after it untouched.
+void ExpectHolds(const TextBuffer& buffer, const std::string& expected) {
+  const std::string cut = expected.substr(0, kTextSize - 1);
+  ASSERT_EQ(std::string(buffer, strnlen(buffer, sizeof buffer)), cut);
+  for (std::size_t at = cut.size() + 1; at < kTextSize; ++at) {
+    ASSERT_EQ(buffer[at], kGarbage) << "written after the terminator at " << at;
+  }
+}
+
+// Two pages, the second not readable: a text ending at the first page's last byte shows any
+// read past the end that leaves the aligned block holding it.
+class GuardedPage {
+ public:
+  GuardedPage() : size_(static_cast<std::size_t>(sysconf(_SC_PAGESIZE))) {
+    void* pages =
+        mmap(nullptr, 2 * size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pages == MAP_FAILED) return;
+    base_ = static_cast<char*>(pages);
+    if (mprotect(base_ + size_, size_, PROT_NONE) != 0) {
+      munmap(base_, 2 * size_);
+      base_ = nullptr;
+    }
+  }
+  ~GuardedPage() {
+    if (base_ != nullptr) munmap(base_, 2 * size_);
+  }
+  GuardedPage(const GuardedPage&) = delete;
+  GuardedPage& operator=(const GuardedPage&) = delete;
+
+  bool Ready() const { return base_ != nullptr; }
+  // Places text so that its terminator is the last readable byte.
+  const char* AtEnd(const std::string& text) {
+    char* const start = base_ + size_ - text.size() - 1;
+    std::memcpy(start, text.c_str(), text.size() + 1);
+    return start;
+  }
+
+ private:
+  std::size_t size_;
+  char* base_ = nullptr;
+};
+
+std::string Letters(std::size_t length) {
+  std::string text;
+  for (std::size_t i = 0; i < length; ++i) text.push_back(static_cast<char>('a' + i % 26));
+  return text;
+}
+
+TEST(SpanUntilTest, FindsTheFirstEndAtEveryAlignmentAndNeverReadsBeyondItsBlock) {
+  GuardedPage page;
+  ASSERT_TRUE(page.Ready());
+  for (std::size_t length = 0; length <= 70; ++length) {
+    SCOPED_TRACE(length);
+    const std::string text = Letters(length);
+    const char* const placed = page.AtEnd(text);
+    EXPECT_EQ(SpanUntil(placed, '\0', SIZE_MAX), length);
+    EXPECT_EQ(SpanUntil(placed, '%', SIZE_MAX), length);
+    // A stop byte anywhere inside ends the span there, also in the text's last block.
+    for (std::size_t at = 0; at < length; ++at) {
+      std::string stopped = text;
+      stopped[at] = '%';
+      EXPECT_EQ(SpanUntil(page.AtEnd(stopped), '%', SIZE_MAX), at);
+    }
+  }
+}
+
+TEST(SpanUntilTest, AnswersAtLeastTheLimitWhenNoEndComesBeforeIt) {
+  const std::string text = Letters(100);
+  for (const std::size_t limit : {0u, 1u, 15u, 16u, 17u, 40u, 84u}) {
+    for (std::size_t offset = 0; offset < 16; ++offset) {
+      SCOPED_TRACE(testing::Message() << "limit " << limit << " offset " << offset);
+      const std::size_t span = SpanUntil(text.c_str() + offset, '\0', limit);
+      EXPECT_GE(span, limit);
+      EXPECT_LE(span, text.size() - offset);
+    }
+  }
+}
+
+// Every length of text put after every length already written: the same bytes as snprintf's
+// "%s%s", cut in the same place, and nothing written after the terminator.
+TEST(TextWriterTest, PutTextAndPutBytesCopyWhatFitsAtEveryLengthAndOffset) {
+  const std::string source = Letters(140);
+  for (std::size_t before = 0; before < kTextSize; before += 3) {
+    for (std::size_t length = 0; length <= 140; ++length) {
+      SCOPED_TRACE(testing::Message() << before << " then " << length);
+      const std::string head(before, 'H');
+      const std::string piece = source.substr(0, length);
+      Filled text;
+      TextWriter writer(text.buffer);
+      writer.PutText(head.c_str());
+      writer.PutText(piece.c_str());
+      ExpectHolds(text.buffer, head + piece);
+      ASSERT_EQ(writer.Length(), std::min(before + length, kTextSize - 1));
+
+      Filled bytes;
+      TextWriter byteWriter(bytes.buffer);
+      byteWriter.PutBytes(head.data(), head.size());
+      byteWriter.PutBytes(source.data(), length);
+      ExpectHolds(bytes.buffer, head + piece);
+    }
+  }
+}
+
+TEST(TextWriterTest, PutTextReadsAGuardedTextToItsLastByte) {
+  GuardedPage page;
+  ASSERT_TRUE(page.Ready());
+  for (std::size_t length = 0; length <= 140; ++length) {
+    SCOPED_TRACE(length);
+    const std::string text = Letters(length);
+    Filled target;
+    TextWriter writer(target.buffer);
+    writer.PutText(page.AtEnd(text));
+    ExpectHolds(target.buffer, text);
+  }
+}
+
+TEST(TextWriterTest, PutAndPutLiteralStopAtTheLastByteAndKeepTheTerminator) {
+  Filled text;
+  TextWriter writer(text.buffer);
+  EXPECT_EQ(text.buffer[0], '\0');
+  for (int i = 0; i < 200; ++i) writer.Put('x');
+  ExpectHolds(text.buffer, std::string(200, 'x'));
+
+  // A literal that fits whole and one cut at the end take different ways.
+  for (std::size_t before = 100; before < kTextSize; ++before) {
+    SCOPED_TRACE(before);
+    Filled cut;
+    TextWriter literalWriter(cut.buffer);
+    for (std::size_t i = 0; i < before; ++i) literalWriter.Put('h');
+    literalWriter.PutLiteral(" (Cops Disabled: ");
+    ExpectHolds(cut.buffer, std::string(before, 'h') + " (Cops Disabled: ");
+  }
+}
+
+TEST(TextWriterTest, ALiteralEndsAtItsFirstNul) {
+  constexpr Literal kEmbedded("ab\0cd");
+  static_assert(kEmbedded.length == 2);
+  constexpr Literal kEmpty("");
+  static_assert(kEmpty.length == 0);
+  Filled text;
+  TextWriter writer(text.buffer);
+  writer.PutLiteral(kEmbedded);
+  writer.PutLiteral(kEmpty);
+  writer.PutLiteral("|");
+  ExpectHolds(text.buffer, "ab|");
+}
+
+TEST(TextWriterTest, IntegersAndWholeNumbersReadAsPrintfWritesThem) {
+  struct Case {
+    int32_t value;
+    int width;
+  };
+  const int32_t min = std::numeric_limits<int32_t>::min();
+  const int32_t max = std::numeric_limits<int32_t>::max();
+  const Case cases[] = {{0, 0},          {7, 0},         {-7, 0},  {9, 0},   {10, 0}, {99, 0},
+                        {100, 0},        {-100, 0},      {min, 0}, {max, 0}, {5, 2},  {-5, 2},
+                        {-5, 3},         {42, 2},        {123, 2}, {0, 9},   {-1, 9}, {min, 9},
+                        {1000000000, 0}, {999999999, 9}, {12, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.value << " width " << c.width);
+    char expected[32];
+    std::snprintf(expected, sizeof expected, "%0*d", c.width, c.value);
+    Filled text;
+    TextWriter writer(text.buffer);
+    writer.PutInteger(c.value, c.width);
+    ExpectHolds(text.buffer, expected);
+  }
+  for (const double value : {0.5, 1.5, 2.5, -0.0, -0.4, 2147483647.5, 1e20, -1e300}) {
+    SCOPED_TRACE(value);
+    char expected[400];
+    std::snprintf(expected, sizeof expected, "%.0f", value);
+    Filled text;
+    TextWriter writer(text.buffer);
+    writer.PutWhole(value);
+    ExpectHolds(text.buffer, expected);
+  }
+}
+
+// The grouping rule written out the slow way: the "%d" text with a comma inserted before each
+// group of three digits, from the right, for values of 1000 and up.
+std::string GroupedByHand(int32_t value) {
+  std::string digits = std::to_string(value);
+  if (value < 1000) return digits;
+  for (std::ptrdiff_t at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > 0; at -= 3) {
+    digits.insert(static_cast<std::size_t>(at), ",");
+  }
+  return digits;
+}
+
+TEST(TextWriterTest, PutGroupedPutsACommaBeforeEachGroupOfThree) {
+  const int32_t min = std::numeric_limits<int32_t>::min();
+  const int32_t max = std::numeric_limits<int32_t>::max();
+  const struct {
+    int32_t value;
+    const char* text;
+  } cases[] = {{0, "0"},
+               {999, "999"},
+               {1000, "1,000"},
+               {1001, "1,001"},
+               {100000, "100,000"},
+               {1000000, "1,000,000"},
+               {10203040, "10,203,040"},
+               {max, "2,147,483,647"},
+               {-1, "-1"},
+               {-1000, "-1000"},
+               {min, "-2147483648"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    Filled text;
+    TextWriter writer(text.buffer);
+    writer.PutGrouped(c.value);
+    ExpectHolds(text.buffer, c.text);
+    EXPECT_EQ(GroupedByHand(c.value), c.text);
+  }
+  std::mt19937 random(20261218u);
+  std::uniform_int_distribution<int32_t> any(min, max);
+  for (int i = 0; i < 3000; ++i) {
+    const int32_t value = i % 2 == 0 ? any(random) : any(random) % 100000;
+    Filled text;
+    TextWriter writer(text.buffer);
+    writer.PutGrouped(value);
+    ASSERT_EQ(std::string(text.buffer), GroupedByHand(value)) << value;
+  }
+}
+
+TEST(TextWriterTest, AppendingGoesOnAfterTheTextAlreadyThere) {
+  Filled text;
+  std::strcpy(text.buffer, "Sprint");
+  TextWriter writer = TextWriter::Appending(text.buffer);
+  EXPECT_EQ(writer.Length(), 6u);
+  writer.PutLiteral(" (");
+  writer.PutInteger(3);
+  writer.Put(')');
+  ExpectHolds(text.buffer, "Sprint (3)");
+
+  // A buffer with no terminator is taken as its first 127 bytes, and terminated.
+  TextBuffer unterminated;
+  std::memset(unterminated, 'u', sizeof unterminated);
+  TextWriter full = TextWriter::Appending(unterminated);
+  full.PutText("more");
+  EXPECT_EQ(full.Length(), kTextSize - 1);
+  EXPECT_EQ(std::string(unterminated), std::string(kTextSize - 1, 'u'));
+}
+
+}  // namespace
+}  // namespace tarvesk
