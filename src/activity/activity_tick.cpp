@@ -78,7 +78,7 @@ struct TickMemory {
   uint32_t epoch = 0;
   uint32_t locationUpdates = 0;
   int32_t holdFlag = 0;
-  TextBuffer carName = {};
+  alignas(16) TextBuffer carName = {};  // compared a 16-byte block at a time
 };
 
 TickMemory memory;
@@ -113,7 +113,7 @@ TARVESK_CDECL int32_t ActivityTick(float value) {
   memory.epoch = epoch;
   memory.locationUpdates = LocationUpdates;
   memory.holdFlag = HoldFlag;
-  if (now.carNameRead) CopyText(memory.carName, now.carName != nullptr ? now.carName : "");
+  if (now.carNameRead) KeepCarName(memory.carName, now);
   return result;
 }
 

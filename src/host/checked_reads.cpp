@@ -1,6 +1,8 @@
 // The host's globals, the objects they point at and the texts its routines fill, read so
 // that no value the game holds can make us fault or read past a buffer. The same code runs in
 // the plug-in and, over a simulated memory image, in the native tests and fuzzers.
+#include <emmintrin.h>
+
 #include <cstring>
 
 #include "host/game_access.h"
@@ -56,30 +58,83 @@ static_assert(host_address::kPlayerPlaceOffset < host_address::kPlayerLapsComple
 // word at least must be readable, or the routine faults on the game's thread.
 constexpr uint32_t kFrontEndObjectRead = 4;
 
+// A car name's copy, every byte after its NUL 0 so that copies compare whole.
+struct NameCopy {
+  alignas(16) char text[kNameCapacity] = {};
+  // How many 16-byte blocks from the start may hold bytes other than 0.
+  uint32_t blocksInUse = kNameCapacity / 16;
+};
+
+NameCopy worldCarName;
+NameCopy raceCarName;
+
+// The name when all 128 bytes from its start are readable, as they are for the game's car
+// objects: 16 bytes at a time (SSE2 integer work, which the floating-point state does not
+// touch), since this runs on every tick.
+const char* CopyWholeName(NameCopy& copy, uint32_t nameAddress) {
+  // 16 bytes of 0xFF, then 16 of 0: read from kLeading + 16 - n, the first n bytes are 0xFF.
+  alignas(16) static const uint8_t kLeading[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                   0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                   0xFF, 0xFF};
+  constexpr uint32_t kBlocks = kNameCapacity / 16;
+  const __m128i zero = _mm_setzero_si128();
+  auto* const blocks = reinterpret_cast<__m128i*>(copy.text);
+#pragma GCC unroll 8
+  for (uint32_t at = 0; at < kBlocks; ++at) {
+    __m128i block;
+    ReadMemory(nameAddress + at * 16, &block, sizeof block);
+    const uint32_t ends = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, zero)));
+    if (ends != 0) {
+      // The game's bytes after the NUL are not the name's.
+      const int kept = __builtin_ctz(ends) + 1;
+      const __m128i mask = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLeading + 16 - kept));
+      _mm_store_si128(blocks + at, _mm_and_si128(block, mask));
+      // Blocks past the last name's end are 0 already: a steady name stores nothing more.
+      for (uint32_t rest = at + 1; rest < copy.blocksInUse; ++rest) {
+        _mm_store_si128(blocks + rest, zero);
+      }
+      copy.blocksInUse = at + 1;
+      return copy.text;
+    }
+    _mm_store_si128(blocks + at, block);
+  }
+  copy.text[kNameCapacity - 1] = '\0';
+  copy.blocksInUse = kBlocks;
+  return copy.text;
+}
+
 // A car name inside the game's car object: copied whole into our buffer, so nothing later
-// reads the game's memory. A name that runs into unreadable memory before its NUL is no
-// name; one longer than 127 bytes is cut, as every text is.
-const char* CopyName(char (&name)[kNameCapacity], CheckedPointer& check, uint32_t base,
-                     uint32_t nameAddress) {
+// reads the game's memory. A name that runs into unreadable memory before its NUL is no name;
+// one longer than 127 bytes is cut, as every text is.
+const char* CopyName(NameCopy& copy, CheckedPointer& check, uint32_t base, uint32_t nameAddress) {
   const uint32_t readable = ReadableAt(check, base, nameAddress - base, kNameCapacity);
+  if (readable == kNameCapacity) return CopyWholeName(copy, nameAddress);
+  // Readable memory ends within the name's 128 bytes (rare): a word at a time while whole
+  // words are readable, then a byte at a time, and the rest of the buffer zeroed.
+  char* const name = copy.text;
+  copy.blocksInUse = kNameCapacity / 16;
   const uint32_t length = readable < kNameCapacity - 1 ? readable : kNameCapacity - 1;
   if (length == 0) return nullptr;
-  // A word at a time, up to the word that holds the terminator: a name is short, and this runs
-  // on every tick.
   uint32_t copied = 0;
-  while (copied + 4 <= length) {
+  bool ended = false;
+  while (!ended && copied + 4 <= length) {
     uint32_t word;
     ReadMemory(nameAddress + copied, &word, sizeof word);
     std::memcpy(name + copied, &word, sizeof word);
     copied += 4;
-    if (((word - 0x01010101u) & ~word & 0x80808080u) != 0) return name;
+    ended = ((word - 0x01010101u) & ~word & 0x80808080u) != 0;
   }
-  while (copied < length) {
+  while (!ended && copied < length) {
     ReadMemory(nameAddress + copied, name + copied, 1);
-    if (name[copied++] == '\0') return name;
+    ended = name[copied++] == '\0';
   }
-  name[length] = '\0';
-  return length < kNameCapacity - 1 ? nullptr : name;
+  if (!ended) {
+    name[length] = '\0';
+    if (length < kNameCapacity - 1) return nullptr;
+  }
+  const std::size_t end = strnlen(name, kNameCapacity);
+  std::memset(name + end, 0, kNameCapacity - end);
+  return name;
 }
 
 // A text routine is given the buffer and its size; whatever it copies, the last byte ends it.
@@ -108,15 +163,13 @@ int32_t PlayerLapsCompleted(uint32_t status) {
 }
 
 const char* WorldCarName() {
-  static char name[kNameCapacity];
   const uint32_t base = ReadWord(host_address::kWorldCarNameGlobal);
-  return CopyName(name, worldCarCheck, base,
+  return CopyName(worldCarName, worldCarCheck, base,
                   base + static_cast<uint32_t>(host_address::kWorldCarNameOffset));
 }
 const char* RaceCarName() {
-  static char name[kNameCapacity];
   const uint32_t base = ReadWord(host_address::kRaceCarNameGlobal);
-  return CopyName(name, raceCarCheck, base,
+  return CopyName(raceCarName, raceCarCheck, base,
                   base + static_cast<uint32_t>(host_address::kRaceCarNameOffset));
 }
 

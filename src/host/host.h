@@ -32,9 +32,10 @@ int32_t CallHoldSetRoutine(void* object, int32_t argument);
 // The globals, the fields and the text routines are read by checked_reads.cpp, so that no value
 // the game holds can make us fault or read past a buffer: a pointer global gives its address
 // only when it is a usable object (above 0 as a signed number, and readable), else 0; a car
-// name is a terminated copy (at most 127 bytes, valid until the next call of the same
-// function), or null when the global does not lead to a readable name; a text routine's buffer
-// is terminated by us at buffer[size - 1], since the game's copy may fill all size bytes.
+// name is a terminated copy (at most 127 bytes, 0 from its NUL to the end of its 128-byte
+// buffer, valid until the next call of the same function), or null when the global does not
+// lead to a readable name; a text routine's buffer is terminated by us at buffer[size - 1],
+// since the game's copy may fill all size bytes.
 TARVESK_GAME_VALUES(TARVESK_DECLARE_GAME_VALUE)
 
 }  // namespace tarvesk::host

@@ -21,10 +21,32 @@ constexpr int32_t kPlayerNameLimit = 32;
 constexpr uint32_t kFixedCarRaceHandle = 0x99C27E3Bu;
 constexpr float kCooldownThreshold = 0.001f;
 
+// All ones where the `size` bytes at a and at b (16-byte aligned) are the same, compared 16 at a
+// time (SSE2 integer compares, which the floating-point state does not touch). Whole buffers:
+// a text's bytes after its NUL count too, which only ever takes two equal texts for different
+// ones.
+__m128i SameBlocks(const void* a, const void* b, std::size_t size) {
+  __m128i same = _mm_set1_epi8(-1);
+  for (std::size_t at = 0; at < size; at += 16) {
+    const __m128i left = _mm_loadu_si128(static_cast<const __m128i*>(a) + at / 16);
+    const __m128i right = _mm_load_si128(static_cast<const __m128i*>(b) + at / 16);
+    same = _mm_and_si128(same, _mm_cmpeq_epi8(left, right));
+  }
+  return same;
+}
+
+// The same bytes as memset(buffer, 0, size) for whole 16-byte blocks, a store per block: the
+// compiler's memset of these sizes is a `rep stos`, a step per 4 bytes.
+void ZeroBlocks(void* buffer, std::size_t size) {
+#pragma GCC unroll 16
+  for (std::size_t at = 0; at < size; at += 16) {
+    _mm_storeu_si128(static_cast<__m128i*>(buffer) + at / 16, _mm_setzero_si128());
+  }
+}
+
 void Keep(TickTape& tape, TickRead read, uint32_t bits) {
-  tape.at[read] = static_cast<uint8_t>(tape.count);
-  tape.reads[tape.count] = read;
-  tape.values[tape.count++] = bits;
+  tape.values[read] = bits;
+  tape.made |= uint64_t{1} << read;
 }
 void Keep(TickTape& tape, TickRead read, int32_t value) {
   Keep(tape, read, static_cast<uint32_t>(value));
@@ -178,7 +200,7 @@ void ReadFrontEnd(TickTape& tape) {
 }
 
 void ReadWorld(TickTape& tape, int32_t raceType) {
-  std::memset(tape.playerName, 0, sizeof tape.playerName);
+  ZeroBlocks(tape.playerName, sizeof tape.playerName);
   host::GetPlayerName(tape.playerName, kPlayerNameLimit);
   tape.playerNameRead = true;
   const bool inWorld = host::InWorld();
@@ -193,40 +215,13 @@ void ReadWorld(TickTape& tape, int32_t raceType) {
   if (!ReadBusted(tape)) ReadPursuit(tape);
 }
 
-// Two texts in 128-byte buffers, compared 16 bytes at a time (SSE2 integer compares, which
-// the floating-point state does not touch): equal up to and including a's terminator. The
-// bytes after it are whatever the buffers held before and do not count.
-bool SameText(const char* a, const char* b) {
-  const __m128i zero = _mm_setzero_si128();
-  for (std::size_t at = 0; at < kTextSize; at += 16) {
-    const __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + at));
-    const __m128i right = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + at));
-    const uint32_t differing =
-        ~static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(left, right))) & 0xFFFFu;
-    const uint32_t terminators =
-        static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(left, zero)));
-    if (terminators != 0) {
-      const uint32_t first = terminators & (0u - terminators);
-      return (differing & (first * 2 - 1)) == 0;
-    }
-    if (differing != 0) return false;
-  }
-  return true;
-}
-
-bool SameName(const char* name, const TextBuffer& last) {
-  static const TextBuffer kNoName = {};
-  return SameText(name != nullptr ? name : kNoName, last);
-}
-
 const TickTape* served = nullptr;
 int missedReads = 0;
 
 // The tape's answer for one read, or null when this tick's tape does not hold it.
 const uint32_t* Served(TickRead read) {
   if (served == nullptr) return nullptr;
-  const int at = served->at[read];
-  if (at < served->count && served->reads[at] == read) return &served->values[at];
+  if ((served->made >> read & 1) != 0) return &served->values[read];
   ++missedReads;
   return nullptr;
 }
@@ -248,13 +243,14 @@ Value Answered(TickRead read, Value (*live)()) {
 }  // namespace
 
 void ReadTick(TickTape& tape) {
-  tape.count = 0;
+  ZeroBlocks(tape.values, sizeof tape.values);
+  tape.made = 0;
   tape.playerNameRead = false;
   tape.carNameRead = false;
   tape.carName = nullptr;
 
   uint32_t raceHandle = 0;
-  std::memset(tape.eventName, 0, sizeof tape.eventName);
+  ZeroBlocks(tape.eventName, sizeof tape.eventName);
   int32_t raceType = -1;
   host::GetRaceHandle(&raceHandle, kCurrentRace);
   Keep(tape, kReadRaceHandle, raceHandle);
@@ -270,14 +266,35 @@ void ReadTick(TickTape& tape) {
 }
 
 bool SameReadings(const TickTape& now, const TickTape& last, const TextBuffer& lastCarName) {
-  if (now.count != last.count) return false;
-  for (int at = 0; at < now.count; ++at) {
-    if (now.values[at] != last.values[at]) return false;
+  // Which reads a tick makes follows from the answers before them, and a read not made is 0 on
+  // both tapes: equal values are equal reads with equal answers.
+  __m128i same = SameBlocks(now.values, last.values, sizeof now.values);
+  same = _mm_and_si128(same, SameBlocks(now.eventName, last.eventName, kTextSize));
+  // The composer is given the player name's first kPlayerNameLimit bytes, no more.
+  if (now.playerNameRead) {
+    same = _mm_and_si128(same, SameBlocks(now.playerName, last.playerName, kPlayerNameLimit));
   }
-  if (!SameText(now.eventName, last.eventName)) return false;
-  if (now.playerNameRead && !SameText(now.playerName, last.playerName)) return false;
-  return now.carNameRead == last.carNameRead &&
-         (!now.carNameRead || SameName(now.carName, lastCarName));
+  // Both car names are zero after their NUL (host copies, KeepCarName), so whole buffers
+  // compare as texts.
+  if (now.carNameRead) {
+    static const TextBuffer kNoName = {};
+    same = _mm_and_si128(
+        same, SameBlocks(now.carName != nullptr ? now.carName : kNoName, lastCarName, kTextSize));
+  }
+  return _mm_movemask_epi8(same) == 0xFFFF;
+}
+
+void KeepCarName(TextBuffer& kept, const TickTape& tape) {
+  if (tape.carName == nullptr) {
+    ZeroBlocks(kept, kTextSize);
+    return;
+  }
+  // A block at a time, as ZeroBlocks, for the same reason.
+#pragma GCC unroll 8
+  for (std::size_t at = 0; at < kTextSize; at += 16) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(kept + at),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(tape.carName + at)));
+  }
 }
 
 void ServeReadings(const TickTape* tape) { served = tape; }

@@ -45,22 +45,22 @@ enum TickRead : uint8_t {
 #undef TARVESK_TICK_READ_Text
 #undef TARVESK_TICK_READ_NamePointer
 
-// Room for every answer of the longest path (a chase in a race: 20), with some to spare.
-inline constexpr int kTapeLength = 32;
+// Every answer has a place of its own in the tape, so keeping one is a store, and the places
+// are whole 16-byte blocks, so two tapes compare a block at a time.
+inline constexpr int kTapeSlots = (kTickReads + 3) / 4 * 4;
+static_assert(kTickReads <= 64, "TickTape::made holds one bit per read");
 
 struct TickTape {
-  // The numbers in the order they were read, as their bits.
-  uint32_t values[kTapeLength];
-  TickRead reads[kTapeLength];
-  int count;
-  // Where each read of this tick stands in values.
-  uint8_t at[kTickReads];
+  // Each read's answer as its bits, at the read's own place; 0 where this tick did not read it.
+  alignas(16) uint32_t values[kTapeSlots];
+  // The reads this tick made, bit by TickRead.
+  uint64_t made;
   // The texts, in the buffers the composer would have given the game (zeroed, then filled).
-  TextBuffer eventName;
-  TextBuffer playerName;
+  alignas(16) TextBuffer eventName;
+  alignas(16) TextBuffer playerName;
   bool playerNameRead;
-  // A car name as the host gave it (its copy in a 128-byte buffer, valid for this tick), or
-  // null.
+  // A car name as the host gave it (its copy in a 128-byte buffer, zero after the NUL, valid
+  // for this tick), or null.
   const char* carName;
   bool carNameRead;
 };
@@ -69,8 +69,10 @@ struct TickTape {
 void ReadTick(TickTape& tape);
 
 // Same answers, and so the same texts. lastCarName is the car name of the tape `last` was
-// read into (its host copy is gone by now).
+// read into, as KeepCarName kept it in a 16-byte aligned buffer (its host copy is gone by now).
 bool SameReadings(const TickTape& now, const TickTape& last, const TextBuffer& lastCarName);
+// The tape's car name for a later SameReadings: the whole buffer, the empty name for none.
+void KeepCarName(TextBuffer& kept, const TickTape& tape);
 
 // Answers reads:: from tape until called with null.
 void ServeReadings(const TickTape* tape);

@@ -234,5 +234,22 @@ TEST_F(ActivityTickTest, SteadyRaceSendsNothingOnLaterTicks) {
   EXPECT_EQ(fake::UpdateCount(), 0u);
 }
 
+// A steady tick stops after reading, so a name that changes only past its first 16 bytes, or
+// only by getting shorter, must still be seen as a change.
+TEST_F(ActivityTickTest, CarNameChangingPastItsFirstBytesIsPublished) {
+  sim::Host().playerName = "Kay";
+  sim::Host().inWorld = 1;
+  for (const char* name : {"Mitsubishi Eclipse GT", "Mitsubishi Eclipse", "Mitsubishi Eclipse GT",
+                           "Chevrolet Camaro SS", "Chevrolet Camaro Concept"}) {
+    SCOPED_TRACE(name);
+    sim::Host().worldCarName = name;
+    ActivityTick(1.0f);
+    EXPECT_STREQ(CurrentPresenceCache().current[kSmallImageTextSlot], name);
+    fake::ResetDiscord();
+    ActivityTick(1.0f);
+    EXPECT_EQ(fake::UpdateCount(), 0u);
+  }
+}
+
 }  // namespace
 }  // namespace tarvesk

@@ -152,6 +152,40 @@ TEST_F(CheckedReadsTest, CarNamesAreReadOnlyWhereReadableAndAlwaysTerminated) {
   }
 }
 
+// A copy is the name up to its NUL, cut at 127 bytes, and 0 after it to the end of the buffer
+// whatever the game keeps after the name (a steady tick compares copies whole). One after
+// another, so that each copy also overwrites a longer or a shorter one.
+TEST_F(CheckedReadsTest, CarNameCopiesEndAtTheNulAndAreZeroAfterIt) {
+  const std::string junkAfterName("Mazda RX-7\0GARBAGE AFTER THE NAME", 34);
+  const struct {
+    std::string name;  // as the game holds it, from the name's address on
+    std::string copy;
+  } cases[] = {
+      {std::string(200, 'a'), std::string(127, 'a')},
+      {"M", "M"},
+      {std::string(127, 'b'), std::string(127, 'b')},
+      {std::string(16, 'c'), std::string(16, 'c')},
+      {std::string(15, 'd'), std::string(15, 'd')},
+      {junkAfterName, "Mazda RX-7"},
+      {std::string(128, 'e'), std::string(127, 'e')},
+      {std::string(17, 'f'), std::string(17, 'f')},
+      {"", ""},
+      {std::string(31, 'g') + junkAfterName, std::string(31, 'g') + "Mazda RX-7"},
+      {std::string(126, 'h'), std::string(126, 'h')},
+  };
+  for (const bool world : {true, false}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE((world ? "world car, " : "race car, ") + c.copy);
+      (world ? sim::Host().worldCarName : sim::Host().raceCarName) = c.name;
+      const char* copy = world ? host::WorldCarName() : host::RaceCarName();
+      ASSERT_NE(copy, nullptr);
+      EXPECT_EQ(std::string(copy), c.copy);
+      const std::vector<char> rest(copy + c.copy.size(), copy + kTextSize);
+      EXPECT_EQ(rest, std::vector<char>(kTextSize - c.copy.size(), '\0'));
+    }
+  }
+}
+
 TEST_F(CheckedReadsTest, RaceCarNameFollowsTheSameRule) {
   LapRace(1, 0x00A10000u);
   sim::Host().raceCarName = "Mazda RX-7";
