@@ -6,6 +6,7 @@
 
 #include "presence/discord_text.h"
 #include "presence/presence_lock.h"
+#include "presence/text_blocks.h"
 #include "tables/image_keys.h"
 
 #ifndef TARVESK_DISCORD_APP_ID
@@ -21,6 +22,18 @@ namespace {
 // The worker thread's start-up and the game thread's publishes must never overlap
 // (presence_lock.h), so that no update reaches the library while Discord_Initialize runs. A
 // plain lock is enough: the worker holds it only for the start-up, once.
+//
+// Once the start-up is over the lock is not needed, and a publish skips it (on Windows an
+// SRWLOCK costs well over a hundred instructions a publish, three publishes a tick):
+// - The worker writes the cache only in StartDiscordSession, under the lock, and its last
+//   write there is the epoch's release store. It never touches the cache again.
+// - A publish that loads the epoch nonzero (acquire) therefore sees the whole start-up done:
+//   Discord_Initialize returned, the record bound, the boot presence stored. From then on the
+//   cache has one user, the game's thread (only the tick publishes), so nothing can overlap.
+// - A publish that loads zero takes the lock, as before: it runs wholly before the start-up or
+//   wholly after it, whichever gets the lock first.
+// ResetPresenceCache writes the cache and sets the epoch back to zero; it is for tests and
+// tools that restart the cache while no publish runs.
 PresenceCache cache;
 // PresenceEpoch's value, and the count it is taken from.
 std::atomic<uint32_t> epoch{0};
@@ -42,24 +55,56 @@ const char* DiscordRichPresence::*const kSlotFields[kPresenceSlots] = {
 
 // Where a text first differs from a slot, or kSame. Texts are compared in the form they are
 // stored in: in UTF-8 and cut to 127 bytes. Plain ASCII is its own UTF-8, so it is compared
-// in place, byte by byte (a plain loop, because the C runtime's strncmp is a call per text on
-// the game's every tick); a byte of 0x80 or above sends the text to the conversion. One test
-// on each equal byte finds both the end and such a byte: as unsigned, c - 1 is below 0x7F
-// for 1..0x7F only. The bytes before a difference are plain ASCII and the same in both, so
-// writing the text into the slot can start there.
+// in place; a byte of 0x80 or above sends the text to the conversion. The bytes before a
+// difference are plain ASCII and the same in both, so writing the text into the slot can
+// start there.
 constexpr std::size_t kSame = kTextSize;
+constexpr std::size_t kCompared = kTextSize - 1;
 
-std::size_t DifferenceFrom(const char* text, const TextBuffer& slot) {
-  for (std::size_t at = 0; at < kTextSize - 1; ++at) {
-    const unsigned char c = static_cast<unsigned char>(text[at]);
-    if (c != static_cast<unsigned char>(slot[at])) {
-      return c >= 0x80 && SameConverted(text, slot, at) ? kSame : at;
-    }
-    if (static_cast<unsigned char>(c - 1) >= 0x7F) {
-      return c == 0 || SameConverted(text, slot, at) ? kSame : at;
-    }
+// The answer at the first byte where the text stops being the slot's plain ASCII: it differs
+// there, ends there, or has a byte of 0x80 or above there.
+std::size_t DifferenceAt(const char* text, const TextBuffer& slot, std::size_t at) {
+  const unsigned char c = static_cast<unsigned char>(text[at]);
+  if (c != static_cast<unsigned char>(slot[at])) {
+    return c >= 0x80 && SameConverted(text, slot, at) ? kSame : at;
   }
-  return kSame;
+  return c == 0 || SameConverted(text, slot, at) ? kSame : at;
+}
+
+// Bit i set where byte i of the text and the slot stop the equal plain-ASCII run; only the
+// lowest set bit is meaningful. Sixteen bytes in one go where the text's block can be loaded,
+// else byte by byte up to the first such byte, never past it (the next byte may be unmapped).
+[[gnu::noinline]] unsigned StopBitsByByte(const char* text, const char* slot) {
+  for (std::size_t i = 0; i < kTextBlock; ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c != static_cast<unsigned char>(slot[i]) || c == 0 || c >= 0x80) return 1u << i;
+  }
+  return 0;
+}
+
+unsigned StopBits(const char* text, const char* slot) {
+  __m128i block;
+  if (!LoadTextBlock(text, block)) return StopBitsByByte(text, slot);
+  const __m128i stored = _mm_loadu_si128(reinterpret_cast<const __m128i*>(slot));
+  const __m128i samePlain = _mm_and_si128(PlainBytes(block), _mm_cmpeq_epi8(block, stored));
+  return ~static_cast<unsigned>(_mm_movemask_epi8(samePlain)) & 0xFFFFu;
+}
+
+// The blocks cover bytes 0 to 126, the last one overlapping its neighbour so that neither the
+// text nor the slot is read past byte 126 (the slot's byte 127 is its terminator).
+std::size_t DifferenceFrom(const char* text, const TextBuffer& slot) {
+  constexpr std::size_t kLastBlock = kCompared - kTextBlock;
+  std::size_t at = 0;
+  unsigned stops = 0;
+  for (; at < kLastBlock && stops == 0; at += kTextBlock) stops = StopBits(text + at, slot + at);
+  if (stops != 0) {
+    at -= kTextBlock;
+  } else {
+    at = kLastBlock;
+    stops = StopBits(text + at, slot + at);
+    if (stops == 0) return kSame;
+  }
+  return DifferenceAt(text, slot, at + static_cast<std::size_t>(__builtin_ctz(stops)));
 }
 
 // What a text was last sent as. Once the record is bound, the snapshot would copy the current
@@ -70,7 +115,8 @@ const TextBuffer& LastSent(int slot) {
   return cache.record.*kSlotFields[slot] != nullptr ? cache.current[slot] : cache.lastSent[slot];
 }
 
-void SetPresenceLocked(const char* const (&texts)[kPresenceSlots], int64_t startTime) {
+// Runs with the cache to itself: under the lock, or on the game's thread after the start-up.
+void SetPresenceAlone(const char* const (&texts)[kPresenceSlots], int64_t startTime) {
   int firstChanged = kPresenceSlots;
   std::size_t from = kSame;
   for (int slot = 0; slot < kPresenceSlots; ++slot) {
@@ -121,8 +167,12 @@ void SetPresence(const char* state, const char* details, const char* largeImageK
                  int64_t startTime) {
   const char* const texts[kPresenceSlots] = {state,          details,       largeImageKey,
                                              largeImageText, smallImageKey, smallImageText};
+  if (epoch.load(std::memory_order_acquire) != 0) {
+    SetPresenceAlone(texts, startTime);
+    return;
+  }
   PresenceLockHold hold;
-  SetPresenceLocked(texts, startTime);
+  SetPresenceAlone(texts, startTime);
 }
 
 void StartDiscordSession() {
@@ -146,7 +196,7 @@ void StartDiscordSession() {
   const int64_t bootTime = CalendarTime();
   const char* const boot[kPresenceSlots] = {nullptr,    "Booting up...", kGameLogoKey,
                                             kGameTitle, nullptr,         nullptr};
-  SetPresenceLocked(boot, bootTime);
+  SetPresenceAlone(boot, bootTime);
   epoch.store(++epochs, std::memory_order_release);
 }
 

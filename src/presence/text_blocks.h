@@ -1,0 +1,39 @@
+// Texts taken 16 bytes at a time with SSE2 integer instructions (the plug-in is built for SSE2;
+// these touch no floating-point state). Comparing and converting a text byte by byte costs
+// about eight instructions a byte, on every publish of the game's every tick.
+#pragma once
+
+#include <emmintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace tarvesk {
+
+inline constexpr std::size_t kTextBlock = 16;
+
+// Loads the 16 bytes at `at` when they lie in the page of its first byte, and says whether it
+// did. The caller has found every byte before `at` to be part of the text, so the byte at `at`
+// is readable (text or terminator); a game's text may end just before a page that is not
+// mapped (a literal at a section's end, a buffer at a region's end), and page protection never
+// changes inside a page, so a load that stays in that page cannot fault. The bytes past the
+// terminator are loaded but never used. They may belong to another object, which is why
+// AddressSanitizer must not instrument this one load: it would report them, although what the
+// caller does with the block is checked against the byte-by-byte rules by the tests.
+[[gnu::no_sanitize_address]] inline bool LoadTextBlock(const char* at, __m128i& block) {
+  constexpr uintptr_t kPage = 4096;
+  if ((reinterpret_cast<uintptr_t>(at) & (kPage - 1)) > kPage - kTextBlock) return false;
+  block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  return true;
+}
+
+// 0xFF where a byte of the block is plain ASCII, 0x01 to 0x7F (as signed bytes, exactly those
+// above 0): not the terminator, and not a byte of 0x80 or above that needs converting.
+inline __m128i PlainBytes(__m128i block) { return _mm_cmpgt_epi8(block, _mm_setzero_si128()); }
+
+// Bit i set where byte i of the block is not plain ASCII.
+inline unsigned EndOrHighBits(__m128i block) {
+  return ~static_cast<unsigned>(_mm_movemask_epi8(PlainBytes(block))) & 0xFFFFu;
+}
+
+}  // namespace tarvesk
