@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "page_end_bytes.h"
 
 namespace tarvesk {
 namespace {
@@ -97,6 +100,46 @@ TEST(DiscordTextTest, ReadsNoMoreThan127Bytes) {
   EXPECT_EQ(std::string(target), std::string(127, 'z'));
 }
 
+// A text is taken in blocks, but where it ends right before a page that cannot be read, nothing
+// past its end may be touched: the terminator, or the 127th byte of a longer text.
+TEST(DiscordTextTest, TextsEndingAtAnUnreadablePageAreReadOnlyToTheirEnd) {
+  const std::string e = "\xE9";
+  struct Case {
+    std::string bytes;  // as they lie before the unreadable page
+    std::string utf8;
+  };
+  std::vector<Case> cases;
+  // Every length across the first blocks and the last one, each ending in its terminator.
+  for (std::size_t length = 0; length <= 127; ++length) {
+    if (length > 40 && length < 95) continue;
+    std::string text;
+    for (std::size_t i = 0; i < length; ++i) text += static_cast<char>('a' + i % 26);
+    cases.push_back({text + '\0', text});
+  }
+  const std::string ascii127(127, 'q');
+  cases.push_back({ascii127, ascii127});
+  cases.push_back({std::string(126, 'q') + e, std::string(126, 'q')});
+  cases.push_back({std::string(20, 'q') + e + '\0', std::string(20, 'q') + "\xC3\xA9"});
+  cases.push_back({std::string(15, 'q') + e + std::string(20, 'r') + '\0',
+                   std::string(15, 'q') + "\xC3\xA9" + std::string(20, 'r')});
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.bytes.size() << " bytes");
+    const test::PageEndBytes placed(c.bytes);
+    TextBuffer target;
+    std::memset(target, 0x5A, sizeof target);
+    ToDiscordText(target, placed.data());
+    EXPECT_EQ(std::string(target), c.utf8);
+
+    // Resumed after a plain start in place, as a publish does after comparing.
+    const std::size_t from = std::min<std::size_t>(c.utf8.size(), 9);
+    std::memset(target, 0x5A, sizeof target);
+    std::memcpy(target, c.bytes.data(), from);
+    ToDiscordText(target, placed.data(), from);
+    EXPECT_EQ(std::string(target), c.utf8);
+  }
+}
+
 // Decodes strict UTF-8 of code points up to U+00FF into their Latin-1 bytes; false on
 // anything else (a cut character, an overlong form, a stray continuation byte).
 bool DecodeToLatin1(const std::string& utf8, std::string& latin1) {
@@ -116,17 +159,31 @@ bool DecodeToLatin1(const std::string& utf8, std::string& latin1) {
 }
 
 // Any Latin-1 text: the result is valid UTF-8 of at most 127 bytes, it reads back as the
-// longest start of the text that fits, and one more character would not have fitted.
+// longest start of the text that fits, and one more character would not have fitted. The
+// target's bytes after the terminator stay as they were.
 TEST(DiscordTextTest, AnyTextGivesValidUtf8OfTheLongestStartThatFits) {
   std::mt19937 random(12);
-  for (int round = 0; round < 20000; ++round) {
+  for (int round = 0; round < 30000; ++round) {
     std::string text(random() % 200, '\0');
-    const bool mostlyHigh = round % 2 == 0;
+    // Mostly high bytes, any bytes, and plain ASCII with a rare high byte (long plain runs).
+    const int mix = round % 3;
     for (char& c : text) {
       const uint32_t pick = random();
-      c = static_cast<char>(mostlyHigh && pick % 4 != 0 ? 0x80 + pick % 128 : 1 + pick % 255);
+      if (mix == 0) {
+        c = static_cast<char>(pick % 4 != 0 ? 0x80 + pick % 128 : 1 + pick % 255);
+      } else if (mix == 1) {
+        c = static_cast<char>(1 + pick % 255);
+      } else {
+        c = static_cast<char>(pick % 40 != 0 ? 1 + pick % 127 : 0x80 + pick % 128);
+      }
     }
-    const std::string utf8 = Converted(text);
+    TextBuffer target;
+    std::memset(target, 0x5A, sizeof target);
+    ToDiscordText(target, text.c_str());
+    const std::string utf8 = target;
+    for (std::size_t at = utf8.size() + 1; at < sizeof target; ++at) {
+      ASSERT_EQ(target[at], 0x5A) << "round " << round << ", byte " << at;
+    }
     ASSERT_LE(utf8.size(), 127u);
     std::string back;
     ASSERT_TRUE(DecodeToLatin1(utf8, back)) << "round " << round;

@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <ctime>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "fake_discord.h"
+#include "page_end_bytes.h"
+#include "presence/discord_text.h"
 
 namespace tarvesk {
 namespace {
@@ -223,6 +228,92 @@ TEST_F(PresenceTest, BootTextsAlreadyShownSendOnlyTheStartTime) {
   const auto updates = Updates();
   ASSERT_EQ(updates.size(), 1u);
   EXPECT_NE(updates[0].startTimestamp, 0);
+}
+
+// Texts are compared in blocks, but a text that ends right before a page that cannot be read
+// is read only up to its end, whether it is new, the same, or the slot's text cut short.
+TEST_F(PresenceTest, TextsEndingAtAnUnreadablePageAreComparedUpToTheirEnd) {
+  Boot();
+  for (std::size_t length = 0; length <= 130; length += length < 40 ? 1 : 9) {
+    std::string text;
+    for (std::size_t i = 0; i < length; ++i) text += static_cast<char>('A' + i % 26);
+    const std::string shown = text.substr(0, 127);
+    SCOPED_TRACE(length);
+    fake::ResetDiscord();
+    SetPresence(nullptr, "a longer text than the one at the page's end, by far; a longer one",
+                nullptr, nullptr, nullptr, nullptr, 0);
+    const test::PageEndBytes placed(length < 127 ? text + '\0' : text);
+    SetPresence(nullptr, placed.data(), nullptr, nullptr, nullptr, nullptr, 0);
+    SetPresence(nullptr, placed.data(), nullptr, nullptr, nullptr, nullptr, 0);
+    ASSERT_EQ(Updates().size(), 2u);
+    EXPECT_EQ(Updates()[1].details, shown);
+
+    // The slot holds more than the text: equal up to the text's end, then different.
+    const std::string longer = shown + "Z";
+    if (shown.size() < 127) {
+      SetPresence(nullptr, longer.c_str(), nullptr, nullptr, nullptr, nullptr, 0);
+      SetPresence(nullptr, placed.data(), nullptr, nullptr, nullptr, nullptr, 0);
+      ASSERT_EQ(Updates().size(), 4u);
+      EXPECT_EQ(Updates()[3].details, shown);
+    }
+  }
+}
+
+// A plain model of the publish: each given text converted on its own, the update sent when any
+// of them differs from its slot. Texts drift by small edits at any place, so that they share
+// long starts with what was sent, in all the block positions and alignments.
+TEST_F(PresenceTest, AnySequenceOfTextsSendsWhatAPlainComparisonSends) {
+  Boot();
+  std::mt19937 random(7);
+  std::string texts[kPresenceSlots] = {
+      "", "Booting up...", "game_logo", "Need for Speed: Carbon", "", ""};
+  std::string model[kPresenceSlots] = {
+      "", "Booting up...", "game_logo", "Need for Speed: Carbon", "", ""};
+  const auto edit = [&](std::string& text) {
+    const std::size_t at = random() % 150;
+    switch (random() % 6) {
+      case 0:  // keep
+        break;
+      case 1:  // cut
+        if (at < text.size()) text.resize(at);
+        break;
+      case 2:  // a plain byte
+        if (at < text.size()) text[at] = static_cast<char>(' ' + random() % 95);
+        break;
+      case 3:  // a byte to convert
+        if (at < text.size()) text[at] = static_cast<char>(0x80 + random() % 128);
+        break;
+      default:  // grow
+        while (text.size() < at) text += static_cast<char>('a' + random() % 26);
+        break;
+    }
+  };
+  // Each text somewhere in its own buffer, at any alignment.
+  std::vector<char> buffers[kPresenceSlots];
+  for (int round = 0; round < 20000; ++round) {
+    SCOPED_TRACE(testing::Message() << "round " << round);
+    const char* given[kPresenceSlots] = {};
+    bool changed = false;
+    for (int slot = 0; slot < kPresenceSlots; ++slot) {
+      if (random() % 3 == 0) continue;
+      edit(texts[slot]);
+      buffers[slot].assign(16 + texts[slot].size() + 1, '\0');
+      char* at = buffers[slot].data() + random() % 16;
+      std::memcpy(at, texts[slot].c_str(), texts[slot].size() + 1);
+      given[slot] = at;
+      TextBuffer converted;
+      ToDiscordText(converted, at);
+      changed = changed || model[slot] != converted;
+      model[slot] = converted;
+    }
+    fake::ResetDiscord();
+    SetPresence(given[0], given[1], given[2], given[3], given[4], given[5], 0);
+    ASSERT_EQ(Updates().size(), changed ? 1u : 0u);
+    const PresenceCache& cache = CurrentPresenceCache();
+    for (int slot = 0; slot < kPresenceSlots; ++slot) {
+      ASSERT_EQ(std::string(cache.current[slot]), model[slot]) << "slot " << slot;
+    }
+  }
 }
 
 }  // namespace
