@@ -1,8 +1,7 @@
 #include "activity/race_activities.h"
 
-#include <cstring>
-
 #include "activity/pursuit_status.h"
+#include "activity/same_text.h"
 #include "activity/vehicle_identity.h"
 #include "host/game_values.h"
 #include "host/tick_reads.h"
@@ -157,12 +156,13 @@ void ComposeRaceTypeTexts(RaceContext& context, RaceTexts& texts, uint32_t playe
 
 void ShowEventName(TextBuffer& eventName) {
   TitleCaseName(eventName);
-  if (std::strcmp(eventName, kPlaceholderEventName) == 0) eventName[0] = '\0';
+  if (SameText(eventName, kPlaceholderEventName)) eventName[0] = '\0';
 }
 
 // A text long enough to leave no room loses the end of the suffix, never the terminator.
 void AppendText(TextBuffer& text, const char* suffix) {
-  std::size_t length = std::strlen(text);
+  std::size_t length = 0;
+  while (length < kTextSize - 1 && text[length] != '\0') ++length;
   while (*suffix != '\0' && length < kTextSize - 1) text[length++] = *suffix++;
   text[length] = '\0';
 }

@@ -1,8 +1,7 @@
-#include <cstring>
-
 #include "activity/activity.h"
 #include "activity/location_hooks.h"
 #include "activity/pursuit_status.h"
+#include "activity/same_text.h"
 #include "activity/vehicle_identity.h"
 #include "host/game_values.h"
 #include "host/tick_reads.h"
@@ -38,7 +37,7 @@ void PublishFrontEnd(PresenceTexts texts) {
 
 // The front end: one publish by the game's front-end mode.
 void PublishMenuActivity(const TextBuffer& playerName) {
-  if (std::strcmp(playerName, kPlaceholderPlayerName) == 0) return;
+  if (SameText(playerName, kPlaceholderPlayerName)) return;
 
   int32_t cash = 0;
   reads::GetCash(&cash);

@@ -163,6 +163,12 @@ const RaceCase kRaceCases[] = {
     {"the game's placeholder name is not shown", 1, "DEFAULT STRING",
      [](sim::HostState& h) { h.lapCount = 2; }, "2nd Place", "Circuit (1st Lap)", "race_circuit",
      ""},
+    {"a name that only begins like the placeholder is shown", 1, "DEFAULT STRINGS",
+     [](sim::HostState& h) { h.lapCount = 2; }, "2nd Place", "Circuit (1st Lap)", "race_circuit",
+     "Default Strings"},
+    {"a name the placeholder begins with is shown", 1, "DEFAULT STRIN",
+     [](sim::HostState& h) { h.lapCount = 2; }, "2nd Place", "Circuit (1st Lap)", "race_circuit",
+     "Default Strin"},
     {"a name already in display form is looked up as it stands", 1, "Steyne Aqueduct", Nothing,
      "2nd Place", "Circuit (1st Lap)", "race_circuit", "Steyne Aqueduct"},
 };
