@@ -8,6 +8,7 @@
 #include "readouts/readouts.h"
 #include "readouts/text_rules.h"
 #include "tables/image_keys.h"
+#include "text/text_writer.h"
 
 namespace tarvesk {
 namespace {
@@ -39,23 +40,27 @@ const char* ComposePursuitTexts(TextBuffer& stateBuffer, TextBuffer& detailsBuff
   // fails the test and shows the bounty.
   const float difference = std::fabs(escapeTimerReference - escapeTimer);
   if (difference > kCooldownThreshold) {
-    TextBuffer clockText = {};
-    FormatRaceClock(clockText, escapeTimer);
-    PrintText(stateBuffer, "Time to escape: %s", clockText);
+    TextWriter state(stateBuffer);
+    state.PutLiteral("Time to escape: ");
+    FormatRaceClock(state, escapeTimer);
     return kCooldownText;
   }
 
-  TextBuffer bountyText = {};
-  BountyReadout(bountyText);
+  TextWriter details(detailsBuffer);
+  details.PutLiteral("Bounty: ");
+  BountyReadout(details);
   float heatLevel = 0.0f;
   reads::GetHeatLevel(&heatLevel, 0);
-  PrintText(detailsBuffer, "Bounty: %s (Heat %.0f)", bountyText, FlooredValue(heatLevel));
+  details.PutLiteral(" (Heat ");
+  details.PutWhole(FlooredValue(heatLevel));
+  details.Put(')');
 
-  TextBuffer costText = {};
-  CostToStateReadout(costText);
-  TextBuffer copsText = {};
-  CopsDisabledReadout(copsText);
-  PrintText(stateBuffer, "Cost to State: %s (Cops Disabled: %s)", costText, copsText);
+  TextWriter state(stateBuffer);
+  state.PutLiteral("Cost to State: ");
+  CostToStateReadout(state);
+  state.PutLiteral(" (Cops Disabled: ");
+  CopsDisabledReadout(state);
+  state.Put(')');
   return detailsBuffer;
 }
 
@@ -65,8 +70,8 @@ void RacePursuitStatus() {
     Publish({.state = "", .details = kBustedText});
     return;
   }
-  TextBuffer stateText = {};
-  TextBuffer detailsText = {};
+  TextBuffer stateText;
+  TextBuffer detailsText;
   const char* const details = ComposePursuitTexts(stateText, detailsText);
   Publish({.state = stateText, .details = details});
 }
@@ -87,8 +92,8 @@ void WorldPursuitStatus(int32_t raceType) {
              .largeImageText = kPursuitText});
     return;
   }
-  TextBuffer stateText = {};
-  TextBuffer detailsText = {};
+  TextBuffer stateText;
+  TextBuffer detailsText;
   const char* const details = ComposePursuitTexts(stateText, detailsText);
   // Apart from the texts: the clock changes almost every tick, the image almost never, so
   // this second publish nearly always finds nothing to send.

@@ -7,8 +7,8 @@
 
 namespace tarvesk {
 
-// Composes a chase that is on into the two cleared buffers; gives the details text, which is
-// either detailsBuffer or the fixed "Cooldown".
+// Composes a chase that is on into the two buffers; gives the details text, which is either
+// detailsBuffer or the fixed "Cooldown" (detailsBuffer is then left as it was).
 const char* ComposePursuitTexts(TextBuffer& stateBuffer, TextBuffer& detailsBuffer);
 // Race type 13: publishes state and details only.
 void RacePursuitStatus();

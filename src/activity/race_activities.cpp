@@ -11,6 +11,7 @@
 #include "tables/image_keys.h"
 #include "tables/race_type_names.h"
 #include "tables/track_image_tables.h"
+#include "text/text_writer.h"
 
 namespace tarvesk {
 namespace {
@@ -31,11 +32,24 @@ const char* TrackImage(const Table& table, const char* eventName, const char* fa
 // value must not be undefined behaviour.
 int32_t PlusOne(int32_t value) { return static_cast<int32_t>(static_cast<uint32_t>(value) + 1u); }
 
-// "Circuit (2nd Lap)": the type's name and its reading; left empty for an unnamed type.
-void WriteTypeDetails(RaceTexts& texts, int32_t raceType, const TextBuffer& reading) {
+// "Circuit (2nd Lap)", written in one pass: OpenTypeDetails writes the type's name and " (",
+// the caller appends the reading, CloseTypeDetails the ")". A type without a name shows no
+// details, though its reading is still asked of the game.
+const char* OpenTypeDetails(TextWriter& details, int32_t raceType) {
   const char* const name = RaceTypeNames.Find(raceType);
-  if (name == nullptr) return;
-  PrintText(texts.detailsText, "%s (%s)", name, reading);
+  if (name != nullptr) {
+    details.PutText(name);
+    details.PutLiteral(" (");
+  }
+  return name;
+}
+
+void CloseTypeDetails(TextWriter& details, const char* name, RaceTexts& texts) {
+  if (name == nullptr) {
+    texts.detailsText[0] = '\0';
+    return;
+  }
+  details.Put(')');
 }
 
 void ComposeLapRace(const RaceContext& context, RaceTexts& texts, uint32_t playerRaceStatus,
@@ -44,30 +58,33 @@ void ComposeLapRace(const RaceContext& context, RaceTexts& texts, uint32_t playe
       playerRaceStatus != 0 ? reads::PlayerLapsCompleted(playerRaceStatus) : 0;
   int32_t totalLaps = 0;
   reads::GetLapCount(&totalLaps, context.raceHandle);
-  TextBuffer lapText = {};
-  LapOrdinal(lapText, PlusOne(lapsCompleted), totalLaps);
   texts.raceImageKey = TrackImage(CircuitTrackKeys, context.eventName, fallback);
-  WriteTypeDetails(texts, context.raceType, lapText);
+  TextWriter details(texts.detailsText);
+  const char* const name = OpenTypeDetails(details, context.raceType);
+  LapOrdinal(details, PlusOne(lapsCompleted), totalLaps);
+  CloseTypeDetails(details, name, texts);
 }
 
 // A race whose reading is one readout of the game's: the sprints' completion, the speed.
 template <typename Table>
-void ComposeReadoutRace(const RaceContext& context, RaceTexts& texts, void (*readout)(TextBuffer&),
+void ComposeReadoutRace(const RaceContext& context, RaceTexts& texts, void (*readout)(TextWriter&),
                         const Table& table, const char* fallback) {
-  TextBuffer reading = {};
-  readout(reading);
+  TextWriter details(texts.detailsText);
+  const char* const name = OpenTypeDetails(details, context.raceType);
+  readout(details);
+  CloseTypeDetails(details, name, texts);
   texts.raceImageKey = TrackImage(table, context.eventName, fallback);
-  WriteTypeDetails(texts, context.raceType, reading);
 }
 
 void ComposeDrift(const RaceContext& context, RaceTexts& texts) {
   int32_t score = 0;
   reads::GetDriftScore(&score, 0);
-  // Unlike the duel's points, a negative drift score is shown as it stands.
-  TextBuffer scoreText = {};
-  GroupThousands(scoreText, score, GroupVariant::kPoints);
   texts.raceImageKey = TrackImage(DriftTrackKeys, context.eventName, kRaceDriftKey);
-  WriteTypeDetails(texts, context.raceType, scoreText);
+  TextWriter details(texts.detailsText);
+  const char* const name = OpenTypeDetails(details, context.raceType);
+  // Unlike the duel's points, a negative drift score is shown as it stands.
+  GroupThousands(details, score, GroupVariant::kPoints);
+  CloseTypeDetails(details, name, texts);
 }
 
 void ComposeCheckpoint(const RaceContext& context, RaceTexts& texts) {
@@ -75,34 +92,47 @@ void ComposeCheckpoint(const RaceContext& context, RaceTexts& texts) {
   reads::GetCheckpointCounter(&reached, 0);
   int32_t count = 0;
   reads::GetLapCount(&count, context.raceHandle);
-  TextBuffer counterText = {};
-  PrintText(counterText, "%d : %d", reached, PlusOne(count));
-  TextBuffer timeLeftText = {};
-  TimeLeftReadout(timeLeftText);
-  texts.raceImageKey = TrackImage(CheckpointTrackKeys, context.eventName, kRaceCheckpointKey);
-  WriteTypeDetails(texts, context.raceType, counterText);
+  TextWriter details(texts.detailsText);
+  const char* const name = OpenTypeDetails(details, context.raceType);
+  details.PutInteger(reached);
+  details.PutLiteral(" : ");
+  details.PutInteger(PlusOne(count));
+  CloseTypeDetails(details, name, texts);
+
   // The clock matters more than the place in a race against it.
-  PrintText(texts.stateText, "Time Left: %s", timeLeftText);
+  TextWriter state(texts.stateText);
+  state.PutLiteral("Time Left: ");
+  TimeLeftReadout(state);
+  texts.raceImageKey = TrackImage(CheckpointTrackKeys, context.eventName, kRaceCheckpointKey);
 }
 
 void ComposeCanyonDuel(const RaceContext& context, RaceTexts& texts) {
   int32_t phase = 0;
   reads::GetDuelPhase(&phase, context.raceHandle);
-  const char* const phaseText = phase != 0 ? "Leading Phase" : "Following Phase";
 
-  TextBuffer pointsText = {};
-  PointsReadout(pointsText, phase);
-  TextBuffer distanceText = {};
-  const int32_t distance = DistanceReadout(distanceText);
-  texts.raceImageKey = TrackImage(CanyonTrackKeys, context.eventName, kRaceCanyonKey);
+  TextWriter details(texts.detailsText);
+  const char* const name = OpenTypeDetails(details, context.raceType);
+  PointsReadout(details, phase);
+  CloseTypeDetails(details, name, texts);
 
-  // A negative gap means the chaser has got past the leader.
-  if (distance < 0) {
-    PrintText(texts.stateText, "%s", phase != 0 ? "Passed!" : "Opponent Passed!");
+  TextWriter state(texts.stateText);
+  if (phase != 0) {
+    state.PutLiteral("Leading Phase (Distance: ");
   } else {
-    PrintText(texts.stateText, "%s (Distance: %s)", phaseText, distanceText);
+    state.PutLiteral("Following Phase (Distance: ");
   }
-  WriteTypeDetails(texts, context.raceType, pointsText);
+  const int32_t distance = DistanceReadout(state);
+  state.Put(')');
+  // A negative gap means the chaser has got past the leader: that is all the state says.
+  if (distance < 0) {
+    TextWriter passed(texts.stateText);
+    if (phase != 0) {
+      passed.PutLiteral("Passed!");
+    } else {
+      passed.PutLiteral("Opponent Passed!");
+    }
+  }
+  texts.raceImageKey = TrackImage(CanyonTrackKeys, context.eventName, kRaceCanyonKey);
 }
 
 // Police events: no reading, and the region name the game gives is not worth showing.
@@ -159,14 +189,6 @@ void ShowEventName(TextBuffer& eventName) {
   if (SameText(eventName, kPlaceholderEventName)) eventName[0] = '\0';
 }
 
-// A text long enough to leave no room loses the end of the suffix, never the terminator.
-void AppendText(TextBuffer& text, const char* suffix) {
-  std::size_t length = 0;
-  while (length < kTextSize - 1 && text[length] != '\0') ++length;
-  while (*suffix != '\0' && length < kTextSize - 1) text[length++] = *suffix++;
-  text[length] = '\0';
-}
-
 bool RaceFinished() {
   int32_t finished = 0;
   reads::GetRaceFinished(&finished, 0);
@@ -180,7 +202,8 @@ void ComposePursuitChallenge(RaceContext& context) {
   // Asked as in every race, though a chase ends with its own "Busted!" or clock instead.
   static_cast<void>(RaceFinished());
 
-  AppendText(context.eventName, kPursuitChallengeSuffix);
+  // A name long enough to leave no room loses the end of the suffix, never the terminator.
+  TextWriter::Appending(context.eventName).PutLiteral(kPursuitChallengeSuffix);
   Publish({.largeImageKey = kWorldPursuitKey, .largeImageText = context.eventName});
 }
 

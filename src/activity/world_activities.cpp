@@ -9,6 +9,7 @@
 #include "readouts/text_rules.h"
 #include "tables/image_keys.h"
 #include "text/text_buffer.h"
+#include "text/text_writer.h"
 
 namespace tarvesk {
 namespace {
@@ -23,9 +24,13 @@ constexpr char kPlaceholderPlayerName[] = "Player";
 // decides the floor (0.57 shows 57, where the product kept in double would floor to 56).
 enum class Completion { kFraction, kPercentage };
 
-void CompletionText(TextBuffer& text, const char* label, float completion, Completion kind) {
+// "Career Completion: 57%": the label comes with its ": ".
+void CompletionText(TextBuffer& text, Literal label, float completion, Completion kind) {
   const float percent = kind == Completion::kFraction ? completion * 100.0f : completion;
-  PrintText(text, "%s: %.0f%%", label, FlooredValue(percent));
+  TextWriter writer(text);
+  writer.PutLiteral(label);
+  writer.PutWhole(FlooredValue(percent));
+  writer.Put('%');
 }
 
 // A front-end activity gives all six texts, which also clears the car the world showed.
@@ -41,7 +46,7 @@ void PublishMenuActivity(const TextBuffer& playerName) {
 
   int32_t cash = 0;
   reads::GetCash(&cash);
-  TextBuffer cashText = {};
+  TextBuffer cashText;
   GroupThousands(cashText, cash, GroupVariant::kCash);
 
   const uint32_t frontEnd = reads::FrontEndObject();
@@ -57,8 +62,8 @@ void PublishMenuActivity(const TextBuffer& playerName) {
     case kSafehouseMode3:
     case kSafehouseMode9: {
       reads::GetCareerCompletion(&completion);
-      TextBuffer career = {};
-      CompletionText(career, "Career Completion", completion, Completion::kFraction);
+      TextBuffer career;
+      CompletionText(career, "Career Completion: ", completion, Completion::kFraction);
       PublishFrontEnd({.state = cashText,
                        .details = career,
                        .largeImageKey = kWorldSafehouseKey,
@@ -75,13 +80,13 @@ void PublishMenuActivity(const TextBuffer& playerName) {
                        .largeImageText = "Car Lot"});
       return;
     case kMainMenuMode: {
-      TextBuffer challengeSeries = {};
-      TextBuffer game = {};
+      TextBuffer challengeSeries;
+      TextBuffer game;
       reads::GetChallengeSeriesCompletion(&completion);
-      CompletionText(challengeSeries, "Challenge Series Completion", completion,
+      CompletionText(challengeSeries, "Challenge Series Completion: ", completion,
                      Completion::kPercentage);
       reads::GetGameCompletion(&completion);
-      CompletionText(game, "Game Completion", completion, Completion::kFraction);
+      CompletionText(game, "Game Completion: ", completion, Completion::kFraction);
       PublishFrontEnd({.state = challengeSeries,
                        .details = game,
                        .largeImageKey = kGameLogoKey,
