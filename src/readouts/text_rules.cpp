@@ -1,5 +1,9 @@
 #include "readouts/text_rules.h"
 
+#include <emmintrin.h>
+
+#include <cstdint>
+
 namespace tarvesk {
 
 void GroupThousands(TextWriter& text, int32_t value, GroupVariant variant) {
@@ -87,14 +91,44 @@ void FormatRaceClock(TextBuffer& text, float seconds) {
   FormatRaceClock(writer, seconds);
 }
 
+namespace {
+
+// Lowers the capitals of the 16 bytes at `at` that follow a byte other than a space, the byte
+// before them being at[-1]. Lowering never makes or unmakes a space or a capital, so a window
+// may overlap one done before.
+[[gnu::always_inline]] inline void LowerInsideWords(char* at, bool afterFirst) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at - 1));
+  // 'A' to 'Z' moved to the bottom of the signed range: one comparison finds them.
+  const __m128i capital =
+      _mm_cmplt_epi8(_mm_add_epi8(bytes, _mm_set1_epi8(static_cast<char>(128 - 'A'))),
+                     _mm_set1_epi8(static_cast<char>(-128 + 26)));
+  __m128i afterSpace = _mm_cmpeq_epi8(before, _mm_set1_epi8(' '));
+  // Position 1 is lowered whatever precedes it.
+  if (afterFirst) afterSpace = _mm_and_si128(afterSpace, _mm_set_epi32(-1, -1, -1, -256));
+  const __m128i lower = _mm_and_si128(_mm_andnot_si128(afterSpace, capital), _mm_set1_epi8(0x20));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_or_si128(bytes, lower));
+}
+
+}  // namespace
+
 void TitleCaseName(char* text) {
   if (text[0] == '\0') return;
   // Position 1 is lowered whatever precedes it; later capitals only inside a word. Only the
-  // space separates words, so letters after apostrophes and hyphens are lowered too.
-  for (int i = 1; text[i] != '\0'; ++i) {
-    const char c = text[i];
-    if (c >= 'A' && c <= 'Z' && (i == 1 || text[i - 1] != ' ')) text[i] = static_cast<char>(c + 32);
+  // space separates words, so letters after apostrophes and hyphens are lowered too. Done 16
+  // bytes at a time, never touching a byte after the terminator.
+  const std::size_t length = 1 + SpanUntil(text + 1, '\0', SIZE_MAX);
+  if (length <= 16) {
+    // A short name is worked on in a copy with room for a whole window.
+    char window[32] = {};
+    text_writer_detail::CopyBytes(window, text, length);
+    LowerInsideWords(window + 1, true);
+    text_writer_detail::CopyBytes(text + 1, window + 1, length - 1);
+    return;
   }
+  std::size_t at = 1;
+  for (; at + 16 <= length; at += 16) LowerInsideWords(text + at, at == 1);
+  if (at < length) LowerInsideWords(text + length - 16, length == 17);
 }
 
 }  // namespace tarvesk

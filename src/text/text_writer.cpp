@@ -2,8 +2,6 @@
 
 #include <emmintrin.h>
 
-#include <cstring>
-
 namespace tarvesk {
 namespace {
 
@@ -27,6 +25,20 @@ struct DigitPairs {
 };
 constexpr DigitPairs kDigitPairs;
 
+// ",000" to ",999": a comma and a group of three digits in one move, for PutGrouped.
+struct CommaGroups {
+  char bytes[4000];
+  constexpr CommaGroups() : bytes() {
+    for (int group = 0; group < 1000; ++group) {
+      bytes[4 * group] = ',';
+      bytes[4 * group + 1] = static_cast<char>('0' + group / 100);
+      bytes[4 * group + 2] = static_cast<char>('0' + group / 10 % 10);
+      bytes[4 * group + 3] = static_cast<char>('0' + group % 10);
+    }
+  }
+};
+constexpr CommaGroups kCommaGroups;
+
 void PutPair(char* at, uint32_t pair) { std::memcpy(at, kDigitPairs.digits + 2 * pair, 2); }
 
 // Writes the decimal digits of magnitude so that they end just before `end`; gives the first.
@@ -43,6 +55,16 @@ char* DigitsBefore(char* end, uint32_t magnitude) {
     *--end = static_cast<char>('0' + magnitude);
   }
   return end;
+}
+
+// The number of decimal digits of value, 1 for 0: from the position of its highest bit
+// (log10(2) is about 1233 / 4096), corrected by one comparison.
+std::size_t DigitCount(uint32_t value) {
+  static constexpr uint32_t kPowers[10] = {1,      10,      100,      1000,      10000,
+                                           100000, 1000000, 10000000, 100000000, 1000000000};
+  const uint32_t nonzero = value | 1u;
+  const uint32_t estimate = static_cast<uint32_t>(32 - __builtin_clz(nonzero)) * 1233u >> 12;
+  return estimate + (nonzero >= kPowers[estimate] ? 1u : 0u);
 }
 
 uint32_t Magnitude(int32_t value) {
@@ -103,15 +125,7 @@ TextWriter TextWriter::Appending(TextBuffer& target) {
   const std::size_t length = SpanUntil(target, '\0', kTextSize - 1);
   char* const at = target + (length < kTextSize - 1 ? length : kTextSize - 1);
   *at = '\0';
-  return TextWriter(target, at);
-}
-
-void TextWriter::PutBytes(const char* text, std::size_t length) {
-  const std::size_t room = Room();
-  if (length > room) length = room;
-  text_writer_detail::CopyBytes(at_, text, length);
-  at_ += length;
-  *at_ = '\0';
+  return TextWriter(at, target + (kTextSize - 1));
 }
 
 void TextWriter::PutText(const char* text) {
@@ -121,16 +135,44 @@ void TextWriter::PutText(const char* text) {
 }
 
 void TextWriter::PutInteger(int32_t value, int width) {
-  char digits[10];
-  char* const end = digits + sizeof digits;
-  const char* const first = DigitsBefore(end, Magnitude(value));
-  const int count = static_cast<int>(end - first);
-  if (value < 0) {
-    Put('-');
-    --width;
+  // The common cases first: a clock's two-digit field, and "%d" of a number that is not
+  // negative, where room is left for any number of digits.
+  if (Room() >= 10 && value >= 0) {
+    const uint32_t whole = static_cast<uint32_t>(value);
+    if (width == 2 && whole < 100) {
+      PutPair(at_, whole);
+      at_ += 2;
+      *at_ = '\0';
+      return;
+    }
+    if (width <= 1) {
+      at_ += DigitCount(whole);
+      DigitsBefore(at_, whole);
+      *at_ = '\0';
+      return;
+    }
   }
-  for (int pad = count; pad < width; ++pad) Put('0');
-  PutBytes(first, static_cast<std::size_t>(count));
+  const uint32_t magnitude = Magnitude(value);
+  const std::size_t sign = value < 0 ? 1 : 0;
+  const std::size_t digits = DigitCount(magnitude);
+  const std::size_t zeros =
+      static_cast<std::size_t>(width) > sign + digits ? width - sign - digits : 0;
+  const std::size_t length = sign + zeros + digits;
+  if (length <= Room()) {
+    // Written in place, the last digit first.
+    if (sign != 0) at_[0] = '-';
+    for (std::size_t zero = sign; zero < sign + zeros; ++zero) at_[zero] = '0';
+    at_ += length;
+    DigitsBefore(at_, magnitude);
+    *at_ = '\0';
+    return;
+  }
+  // Cut at the end of the buffer: what fits of the same text.
+  if (sign != 0) Put('-');
+  for (std::size_t zero = 0; zero < zeros; ++zero) Put('0');
+  char text[10];
+  DigitsBefore(text + digits, magnitude);
+  PutBytes(text, digits);
 }
 
 void TextWriter::PutGrouped(int32_t value) {
@@ -138,20 +180,25 @@ void TextWriter::PutGrouped(int32_t value) {
     PutInteger(value, 0);
     return;
   }
-  // INT32_MAX: ten digits and three commas.
-  char digits[13];
-  char* first = digits + sizeof digits;
   uint32_t magnitude = static_cast<uint32_t>(value);
+  const std::size_t digits = DigitCount(magnitude);
+  const std::size_t length = digits + (digits - 1) / 3;
+  // In place where it fits, else through a buffer of its own (INT32_MAX: 10 digits, 3 commas).
+  char cut[13];
+  char* const end = length <= Room() ? at_ + length : cut + length;
+  char* first = end;
   while (magnitude >= 1000) {
-    const uint32_t group = magnitude % 1000;
+    first -= 4;
+    std::memcpy(first, kCommaGroups.bytes + 4 * (magnitude % 1000), 4);
     magnitude /= 1000;
-    first -= 3;
-    first[0] = static_cast<char>('0' + group / 100);
-    PutPair(first + 1, group % 100);
-    *--first = ',';
   }
-  first = DigitsBefore(first, magnitude);
-  PutBytes(first, static_cast<std::size_t>(digits + sizeof digits - first));
+  DigitsBefore(first, magnitude);
+  if (end == at_ + length) {
+    at_ = end;
+    *at_ = '\0';
+  } else {
+    PutBytes(cut, length);
+  }
 }
 
 // "%.0f" of any double, byte for byte as the C library prints it: the exact binary value

@@ -4,6 +4,8 @@
 // buffer is terminated after every piece, so it can be handed on at any point.
 #pragma once
 
+#include <emmintrin.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -14,31 +16,37 @@ namespace tarvesk {
 
 namespace text_writer_detail {
 
-// Two overlapping moves of `size` bytes cover any length from size to 2 * size, and touch no
-// byte outside it.
-template <std::size_t size>
-[[gnu::always_inline]] inline void CopyEnds(char* to, const char* from, std::size_t length) {
-  char head[size];
-  char tail[size];
-  std::memcpy(head, from, size);
-  std::memcpy(tail, from + length - size, size);
-  std::memcpy(to, head, size);
-  std::memcpy(to + length - size, tail, size);
-}
-
-// A loop of single bytes costs several instructions a byte; these are a few moves a text.
+// A loop of single bytes costs several instructions a byte; this is a few moves a piece. Two
+// overlapping moves of one size cover every length from that size to twice it, and touch no
+// byte outside [0, length).
 [[gnu::always_inline]] inline void CopyBytes(char* to, const char* from, std::size_t length) {
   if (length >= 16) {
-    for (std::size_t at = 0; at + 16 < length; at += 16) std::memcpy(to + at, from + at, 16);
-    std::memcpy(to + length - 16, from + length - 16, 16);
+    for (std::size_t at = 0; at + 16 < length; at += 16) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at),
+                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at)));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + length - 16),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + length - 16)));
   } else if (length >= 8) {
-    CopyEnds<8>(to, from, length);
+    const __m128i head = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from));
+    const __m128i tail = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + length - 8));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(to), head);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(to + length - 8), tail);
   } else if (length >= 4) {
-    CopyEnds<4>(to, from, length);
-  } else if (length >= 2) {
-    CopyEnds<2>(to, from, length);
-  } else if (length == 1) {
-    *to = *from;
+    uint32_t head = 0;
+    uint32_t tail = 0;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + length - 4, 4);
+    std::memcpy(to, &head, 4);
+    std::memcpy(to + length - 4, &tail, 4);
+  } else if (length != 0) {
+    // 1 to 3 bytes: the first, the middle and the last, some of them the same byte.
+    const char first = from[0];
+    const char middle = from[length / 2];
+    const char last = from[length - 1];
+    to[0] = first;
+    to[length / 2] = middle;
+    to[length - 1] = last;
   }
 }
 
@@ -59,7 +67,9 @@ struct Literal {
 class TextWriter {
  public:
   // Starts an empty text in target.
-  explicit TextWriter(TextBuffer& target) : start_(target), at_(target) { *at_ = '\0'; }
+  explicit TextWriter(TextBuffer& target) : at_(target), end_(target + (kTextSize - 1)) {
+    *at_ = '\0';
+  }
   // Goes on after the text already in target (at most its first kTextSize - 1 bytes).
   static TextWriter Appending(TextBuffer& target);
 
@@ -67,7 +77,7 @@ class TextWriter {
   TextWriter& operator=(const TextWriter&) = delete;
 
   void Put(char c) {
-    if (at_ == start_ + (kTextSize - 1)) return;
+    if (at_ == end_) return;
     *at_++ = c;
     *at_ = '\0';
   }
@@ -91,17 +101,22 @@ class TextWriter {
   // written plain, as "%d" would.
   void PutGrouped(int32_t value);
   // The first `length` bytes of text (no NUL among them), or what of them fits.
-  void PutBytes(const char* text, std::size_t length);
+  [[gnu::always_inline]] void PutBytes(const char* text, std::size_t length) {
+    if (length > Room()) length = Room();
+    text_writer_detail::CopyBytes(at_, text, length);
+    at_ += length;
+    *at_ = '\0';
+  }
 
-  std::size_t Length() const { return static_cast<std::size_t>(at_ - start_); }
-  std::size_t Room() const { return kTextSize - 1 - Length(); }
-  const char* Text() const { return start_; }
+  std::size_t Length() const { return kTextSize - 1 - Room(); }
+  std::size_t Room() const { return static_cast<std::size_t>(end_ - at_); }
+  const char* Text() const { return end_ - (kTextSize - 1); }
 
  private:
-  TextWriter(char* start, char* at) : start_(start), at_(at) {}
+  TextWriter(char* at, char* end) : at_(at), end_(end) {}
 
-  char* start_;
-  char* at_;  // always at the terminator
+  char* at_;   // always at the terminator
+  char* end_;  // the last byte, kept for the terminator
 };
 
 // The offset of the first byte of text that is a NUL or `stop`, looked for 16 bytes at a time;

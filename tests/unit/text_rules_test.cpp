@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 
 namespace tarvesk {
@@ -294,6 +295,35 @@ TEST(TitleCaseNameTest, StopsAtTheTerminatorAndLeavesAnEmptyTextAlone) {
   TitleCaseName(full);
   EXPECT_EQ(full[0], 'Q');
   EXPECT_EQ(std::string(full + 1), std::string(sizeof full - 2, 'q'));
+}
+
+// The rule one byte at a time, as plainly as it can be said, against the rule as built, for
+// names of every length made of the bytes that matter: capitals and their neighbours, spaces,
+// small letters and the upper half. The bytes after the terminator must stay as they were.
+TEST(TitleCaseNameTest, AgreesWithTheRuleByteByByteAtEveryLength) {
+  const auto byHand = [](std::string name) {
+    for (std::size_t i = 1; i < name.size(); ++i) {
+      const bool capital = name[i] >= 'A' && name[i] <= 'Z';
+      if (capital && (i == 1 || name[i - 1] != ' ')) name[i] = static_cast<char>(name[i] + 32);
+    }
+    return name;
+  };
+  const char alphabet[] = {'A', 'Z', 'M', ' ', ' ', '@', '[', '`', 'a', 'z', '\xC9', '\'', '-'};
+  std::mt19937 random(1812u);
+  for (std::size_t length = 0; length < kTextSize; ++length) {
+    for (int round = 0; round < 20; ++round) {
+      std::string name;
+      for (std::size_t i = 0; i < length; ++i) name.push_back(alphabet[random() % sizeof alphabet]);
+      TextBuffer text;
+      std::memset(text, 'Q', sizeof text);
+      std::memcpy(text, name.c_str(), name.size() + 1);
+      TitleCaseName(text);
+      ASSERT_EQ(std::string(text), byHand(name)) << "length " << length;
+      for (std::size_t after = length + 1; after < kTextSize; ++after) {
+        ASSERT_EQ(text[after], 'Q') << "changed after the terminator, length " << length;
+      }
+    }
+  }
 }
 
 }  // namespace

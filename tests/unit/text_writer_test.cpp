@@ -248,6 +248,22 @@ TEST(TextWriterTest, PutGroupedPutsACommaBeforeEachGroupOfThree) {
   }
 }
 
+// Near the end of the buffer a number is cut like any text, after as many of its bytes as fit.
+TEST(TextWriterTest, NumbersAtTheEndAreCutAfterTheBytesThatFit) {
+  for (std::size_t before = 110; before < kTextSize; ++before) {
+    SCOPED_TRACE(before);
+    const std::string head(before, 'h');
+    Filled text;
+    TextWriter writer(text.buffer);
+    writer.PutBytes(head.data(), head.size());
+    writer.PutGrouped(std::numeric_limits<int32_t>::max());
+    writer.PutInteger(-123, 6);
+    writer.PutGrouped(1000);
+    writer.PutWhole(-2.5);
+    ExpectHolds(text.buffer, head + "2,147,483,647-001231,000-2");
+  }
+}
+
 TEST(TextWriterTest, AppendingGoesOnAfterTheTextAlreadyThere) {
   Filled text;
   std::strcpy(text.buffer, "Sprint");
