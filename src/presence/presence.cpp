@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "presence/discord_text.h"
+#include "presence/fixed_texts.h"
 #include "presence/presence_lock.h"
 #include "presence/text_blocks.h"
 #include "tables/image_keys.h"
@@ -35,6 +36,8 @@ namespace {
 // ResetPresenceCache writes the cache and sets the epoch back to zero; it is for tests and
 // tools that restart the cache while no publish runs.
 PresenceCache cache;
+// Found once, at load: the plug-in's image does not move.
+const FixedTexts fixedTexts = FindFixedTexts();
 // PresenceEpoch's value, and the count it is taken from.
 std::atomic<uint32_t> epoch{0};
 uint32_t epochs = 0;
@@ -45,12 +48,35 @@ const char* DiscordRichPresence::*const kSlotFields[kPresenceSlots] = {
     &DiscordRichPresence::smallImageKey, &DiscordRichPresence::smallImageText,
 };
 
+// Whether two of our own buffers hold the same text from `at` on (the bytes before `at` are
+// not looked at). Both are whole 128-byte buffers, so any block in them can be loaded; the
+// last one ends at their end. (The C runtime's strcmp is a call into a system DLL, several
+// times the cost.)
+bool SameFrom(const TextBuffer& a, const TextBuffer& b, std::size_t at) {
+  constexpr std::size_t kLastBlock = kTextSize - kTextBlock;
+  for (;; at += kTextBlock) {
+    const std::size_t block = at < kLastBlock ? at : kLastBlock;
+    const __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + block));
+    const __m128i right = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + block));
+    // Bit i for the byte at `at` + i.
+    const unsigned differs =
+        (~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(left, right))) & 0xFFFFu) >>
+        (at - block);
+    const unsigned ends =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(left, _mm_setzero_si128()))) >>
+        (at - block);
+    const unsigned stops = differs | ends;
+    // At the first byte that differs or ends a, the texts part, or end together.
+    if (stops != 0) return (differs & stops & (0u - stops)) == 0;
+  }
+}
+
 // A text with a byte of 0x80 or above at `at`, whose bytes before it are ASCII and the same
 // as the slot's: the rest is compared in the form it would be stored in.
 [[gnu::noinline]] bool SameConverted(const char* text, const TextBuffer& slot, std::size_t at) {
   TextBuffer converted;
   ToDiscordText(converted, text, at);
-  return std::strcmp(converted + at, slot + at) == 0;
+  return SameFrom(converted, slot, at);
 }
 
 // Where a text first differs from a slot, or kSame. Texts are compared in the form they are
@@ -111,8 +137,21 @@ std::size_t DifferenceFrom(const char* text, const TextBuffer& slot) {
 // slot into the last-sent copy on every call, and a current slot only ever changes together
 // with an update; so the current slot is that copy, and comparing with it directly saves
 // copying all six slots on every publish. Before binding the last-sent copy stands as it is.
-const TextBuffer& LastSent(int slot) {
-  return cache.record.*kSlotFields[slot] != nullptr ? cache.current[slot] : cache.lastSent[slot];
+bool Bound(int slot) { return cache.record.*kSlotFields[slot] != nullptr; }
+
+// Where a given text first differs from what its slot last sent, or kSame. A bound slot that
+// holds a fixed text is not compared with the same text again.
+std::size_t SlotDifference(int slot, const char* text) {
+  if (!Bound(slot)) return DifferenceFrom(text, cache.lastSent[slot]);
+  if (text == cache.heldFrom[slot]) return kSame;
+  const std::size_t from = DifferenceFrom(text, cache.current[slot]);
+  if (from == kSame && fixedTexts.Holds(text)) cache.heldFrom[slot] = text;
+  return from;
+}
+
+void WriteSlot(int slot, const char* text, std::size_t from) {
+  ToDiscordText(cache.current[slot], text, from);
+  cache.heldFrom[slot] = fixedTexts.Holds(text) ? text : nullptr;
 }
 
 // Runs with the cache to itself: under the lock, or on the game's thread after the start-up.
@@ -121,7 +160,7 @@ void SetPresenceAlone(const char* const (&texts)[kPresenceSlots], int64_t startT
   std::size_t from = kSame;
   for (int slot = 0; slot < kPresenceSlots; ++slot) {
     if (texts[slot] == nullptr) continue;
-    from = DifferenceFrom(texts[slot], LastSent(slot));
+    from = SlotDifference(slot, texts[slot]);
     if (from != kSame) {
       firstChanged = slot;
       break;
@@ -134,14 +173,13 @@ void SetPresenceAlone(const char* const (&texts)[kPresenceSlots], int64_t startT
       // A bound slot that already holds its text (found so above, or found so now) is left
       // as it is: writing it again would change nothing. Before binding, the comparison was
       // with the last-sent copy, so every given slot is written.
-      const bool bound = cache.record.*kSlotFields[slot] != nullptr;
-      if (!bound) {
-        ToDiscordText(cache.current[slot], texts[slot]);
+      if (!Bound(slot)) {
+        WriteSlot(slot, texts[slot], 0);
         continue;
       }
       if (slot < firstChanged) continue;
-      if (slot > firstChanged) from = DifferenceFrom(texts[slot], cache.current[slot]);
-      if (from != kSame) ToDiscordText(cache.current[slot], texts[slot], from);
+      if (slot > firstChanged) from = SlotDifference(slot, texts[slot]);
+      if (from != kSame) WriteSlot(slot, texts[slot], from);
     }
     Discord_UpdatePresence(&cache.record);
   }

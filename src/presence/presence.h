@@ -23,6 +23,9 @@ struct PresenceCache {
   // The texts as Discord is given them: in UTF-8, converted from the game's Latin-1.
   TextBuffer current[kPresenceSlots];
   TextBuffer lastSent[kPresenceSlots];
+  // The fixed text (fixed_texts.h) a current slot was last written from or found to hold, or
+  // null: giving that slot the same pointer again is giving it the same text.
+  const char* heldFrom[kPresenceSlots];
 };
 
 // Publishes the texts that are given (null leaves a slot alone, "" clears it) when any of them

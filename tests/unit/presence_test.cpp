@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <ctime>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -11,6 +12,8 @@
 #include "fake_discord.h"
 #include "page_end_bytes.h"
 #include "presence/discord_text.h"
+#include "presence/fixed_texts.h"
+#include "tables/image_keys.h"
 
 namespace tarvesk {
 namespace {
@@ -261,8 +264,19 @@ TEST_F(PresenceTest, TextsEndingAtAnUnreadablePageAreComparedUpToTheirEnd) {
 
 // A plain model of the publish: each given text converted on its own, the update sent when any
 // of them differs from its slot. Texts drift by small edits at any place, so that they share
-// long starts with what was sent, in all the block positions and alignments.
+// long starts with what was sent, in all the block positions and alignments; now and then a
+// slot is given one of a few literals instead, the same pointer again and again, between
+// buffers that may hold the same text or another.
 TEST_F(PresenceTest, AnySequenceOfTextsSendsWhatAPlainComparisonSends) {
+  static const char* const kLiterals[] = {
+      "",
+      "Pursuit",
+      "world_pursuit",
+      "Booting up...",
+      "Lamborghini Murci\xE9lago",
+      "A literal longer than any slot holds: it is cut at byte 127 when it is sent, and the "
+      "comparison of it with its slot stops there as well, whatever follows it.",
+  };
   Boot();
   std::mt19937 random(7);
   std::string texts[kPresenceSlots] = {
@@ -296,13 +310,18 @@ TEST_F(PresenceTest, AnySequenceOfTextsSendsWhatAPlainComparisonSends) {
     bool changed = false;
     for (int slot = 0; slot < kPresenceSlots; ++slot) {
       if (random() % 3 == 0) continue;
-      edit(texts[slot]);
-      buffers[slot].assign(16 + texts[slot].size() + 1, '\0');
-      char* at = buffers[slot].data() + random() % 16;
-      std::memcpy(at, texts[slot].c_str(), texts[slot].size() + 1);
-      given[slot] = at;
+      if (random() % 4 == 0) {
+        given[slot] = kLiterals[random() % std::size(kLiterals)];
+        texts[slot] = given[slot];
+      } else {
+        edit(texts[slot]);
+        buffers[slot].assign(16 + texts[slot].size() + 1, '\0');
+        char* at = buffers[slot].data() + random() % 16;
+        std::memcpy(at, texts[slot].c_str(), texts[slot].size() + 1);
+        given[slot] = at;
+      }
       TextBuffer converted;
-      ToDiscordText(converted, at);
+      ToDiscordText(converted, given[slot]);
       changed = changed || model[slot] != converted;
       model[slot] = converted;
     }
@@ -313,6 +332,70 @@ TEST_F(PresenceTest, AnySequenceOfTextsSendsWhatAPlainComparisonSends) {
     for (int slot = 0; slot < kPresenceSlots; ++slot) {
       ASSERT_EQ(std::string(cache.current[slot]), model[slot]) << "slot " << slot;
     }
+  }
+}
+
+// A slot given the same literal again is not compared again; a slot written from anything
+// else in between is, and so is a buffer that holds the same text under the same pointer.
+TEST_F(PresenceTest, ALiteralGivenAgainIsStillComparedAfterTheSlotChanged) {
+  Boot();
+  TextBuffer buffer;
+  CopyText(buffer, "Pursuit");
+  TextBuffer other;
+  CopyText(other, "Escaped");
+  const struct {
+    const char* text;
+    bool sends;
+  } steps[] = {
+      {"Pursuit", true}, {"Pursuit", false}, {buffer, false},    {"Pursuit", false},
+      {"Escaped", true}, {"Pursuit", true},  {"Pursuit", false}, {"Pursuit ", true},
+      {"Pursuit", true}, {other, true},      {"Pursuit", true},  {buffer, false},
+      {nullptr, false},  {"Pursuit", false},
+  };
+  int step = 0;
+  for (const auto& s : steps) {
+    SCOPED_TRACE(step++);
+    fake::ResetDiscord();
+    SetPresence(nullptr, nullptr, nullptr, s.text, nullptr, nullptr, 0);
+    ASSERT_EQ(Updates().size(), s.sends ? 1u : 0u);
+    if (s.sends) {
+      EXPECT_EQ(Updates()[0].largeImageText, s.text);
+    }
+  }
+
+  // The buffer changes under the same pointer: a new text.
+  CopyText(buffer, "Busted");
+  SetPresence(nullptr, nullptr, nullptr, buffer, nullptr, nullptr, 0);
+  SetPresence(nullptr, nullptr, nullptr, "Pursuit", nullptr, nullptr, 0);
+  const auto updates = Updates();
+  ASSERT_EQ(updates.size(), 2u);
+  EXPECT_EQ(updates[0].largeImageText, "Busted");
+  EXPECT_EQ(updates[1].largeImageText, "Pursuit");
+}
+
+// Only what the plug-in cannot write counts as fixed: its literals and const tables, not its
+// buffers, wherever they live.
+TEST(FixedTextsTest, HoldsLiteralsAndTablesButNoBuffer) {
+  static TextBuffer globalBuffer = "Pursuit";
+  TextBuffer stackBuffer = "Pursuit";
+  const std::string heapText = "Pursuit";
+  const FixedTexts fixed = FindFixedTexts();
+  const struct {
+    const char* what;
+    const char* text;
+    bool holds;
+  } cases[] = {
+      {"a literal", "Pursuit", true},
+      {"a table's text", kGameTitle, true},
+      {"the application id", kDiscordApplicationId, true},
+      {"a global buffer", globalBuffer, false},
+      {"a buffer on the stack", stackBuffer, false},
+      {"the heap", heapText.c_str(), false},
+      {"null", nullptr, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(fixed.Holds(c.text), c.holds);
   }
 }
 
