@@ -1,5 +1,9 @@
 #include "activity/race_activities.h"
 
+#include <emmintrin.h>
+
+#include <cstddef>
+
 #include "activity/pursuit_status.h"
 #include "activity/same_text.h"
 #include "activity/vehicle_identity.h"
@@ -20,13 +24,6 @@ namespace {
 constexpr char kPlaceholderEventName[] = "Default String";
 constexpr char kPursuitChallengeSuffix[] = " (Pursuit Challenge)";
 constexpr char kRaceFinished[] = "Race Finished!";
-
-// The track's map when its table knows the raw name, else the race type's own image.
-template <typename Table>
-const char* TrackImage(const Table& table, const char* eventName, const char* fallback) {
-  const char* const key = table.FindImageKey(eventName);
-  return key != nullptr ? key : fallback;
-}
 
 // Wraps instead of overflowing: the game's counts are never near the limit, but a stray
 // value must not be undefined behaviour.
@@ -52,13 +49,11 @@ void CloseTypeDetails(TextWriter& details, const char* name, RaceTexts& texts) {
   details.Put(')');
 }
 
-void ComposeLapRace(const RaceContext& context, RaceTexts& texts, uint32_t playerRaceStatus,
-                    const char* fallback) {
+void ComposeLapRace(const RaceContext& context, RaceTexts& texts, uint32_t playerRaceStatus) {
   const int32_t lapsCompleted =
       playerRaceStatus != 0 ? reads::PlayerLapsCompleted(playerRaceStatus) : 0;
   int32_t totalLaps = 0;
   reads::GetLapCount(&totalLaps, context.raceHandle);
-  texts.raceImageKey = TrackImage(CircuitTrackKeys, context.eventName, fallback);
   TextWriter details(texts.detailsText);
   const char* const name = OpenTypeDetails(details, context.raceType);
   LapOrdinal(details, PlusOne(lapsCompleted), totalLaps);
@@ -66,20 +61,17 @@ void ComposeLapRace(const RaceContext& context, RaceTexts& texts, uint32_t playe
 }
 
 // A race whose reading is one readout of the game's: the sprints' completion, the speed.
-template <typename Table>
-void ComposeReadoutRace(const RaceContext& context, RaceTexts& texts, void (*readout)(TextWriter&),
-                        const Table& table, const char* fallback) {
+void ComposeReadoutRace(const RaceContext& context, RaceTexts& texts,
+                        void (*readout)(TextWriter&)) {
   TextWriter details(texts.detailsText);
   const char* const name = OpenTypeDetails(details, context.raceType);
   readout(details);
   CloseTypeDetails(details, name, texts);
-  texts.raceImageKey = TrackImage(table, context.eventName, fallback);
 }
 
 void ComposeDrift(const RaceContext& context, RaceTexts& texts) {
   int32_t score = 0;
   reads::GetDriftScore(&score, 0);
-  texts.raceImageKey = TrackImage(DriftTrackKeys, context.eventName, kRaceDriftKey);
   TextWriter details(texts.detailsText);
   const char* const name = OpenTypeDetails(details, context.raceType);
   // Unlike the duel's points, a negative drift score is shown as it stands.
@@ -103,7 +95,6 @@ void ComposeCheckpoint(const RaceContext& context, RaceTexts& texts) {
   TextWriter state(texts.stateText);
   state.PutLiteral("Time Left: ");
   TimeLeftReadout(state);
-  texts.raceImageKey = TrackImage(CheckpointTrackKeys, context.eventName, kRaceCheckpointKey);
 }
 
 void ComposeCanyonDuel(const RaceContext& context, RaceTexts& texts) {
@@ -132,28 +123,19 @@ void ComposeCanyonDuel(const RaceContext& context, RaceTexts& texts) {
       passed.PutLiteral("Opponent Passed!");
     }
   }
-  texts.raceImageKey = TrackImage(CanyonTrackKeys, context.eventName, kRaceCanyonKey);
 }
 
-// Police events: no reading, and the region name the game gives is not worth showing.
-template <typename Table>
-void ComposePoliceEvent(RaceContext& context, RaceTexts& texts, const Table& table,
-                        const char* fallback) {
-  texts.raceImageKey = TrackImage(table, context.eventName, fallback);
-  context.eventName[0] = '\0';
-}
-
-void ComposeRaceTypeTexts(RaceContext& context, RaceTexts& texts, uint32_t playerRaceStatus) {
+// The race type's reading, in details and state (the place is in state already).
+void ComposeRaceTypeTexts(const RaceContext& context, RaceTexts& texts,
+                          uint32_t playerRaceStatus) {
   switch (context.raceType) {
     case kCircuit:
-      ComposeLapRace(context, texts, playerRaceStatus, kRaceCircuitKey);
-      return;
     case kRaceWars:
-      ComposeLapRace(context, texts, playerRaceStatus, kRaceRaceWarsKey);
+      ComposeLapRace(context, texts, playerRaceStatus);
       return;
     case kSprint:
     case kCanyonSprint:
-      ComposeReadoutRace(context, texts, CompletionReadout, SprintTrackKeys, kRaceSprintKey);
+      ComposeReadoutRace(context, texts, CompletionReadout);
       return;
     case kDrift:
     case kCanyonDrift:
@@ -163,30 +145,111 @@ void ComposeRaceTypeTexts(RaceContext& context, RaceTexts& texts, uint32_t playe
       ComposeCheckpoint(context, texts);
       return;
     case kSpeedtrap:
-      ComposeReadoutRace(context, texts, SpeedReadout, SpeedtrapTrackKeys, kRaceSpeedtrapKey);
+      ComposeReadoutRace(context, texts, SpeedReadout);
       return;
     case kCanyonDuel:
       ComposeCanyonDuel(context, texts);
       return;
-    case kPursuitTag:
-      ComposePoliceEvent(context, texts, TagTrackKeys, kRacePursuitTagKey);
-      return;
-    case kPursuitKnockout:
-      ComposePoliceEvent(context, texts, KnockoutTrackKeys, kRacePursuitKnockoutKey);
-      return;
-    case kRandomEncounter:
-      texts.raceImageKey = kRaceRandomEncounterKey;
-      context.eventName[0] = '\0';
-      return;
     default:
-      // Unknown Type and numbers the game may add: the place and the name, nothing else.
+      // Police events, Unknown Type and numbers the game may add: the place, nothing else.
       return;
   }
 }
 
-void ShowEventName(TextBuffer& eventName) {
+// The track's map when its table knows the raw name, else the race type's own image.
+template <typename Table>
+const char* TrackImage(const Table& table, const char* eventName, const char* fallback) {
+  const char* const key = table.FindImageKey(eventName);
+  return key != nullptr ? key : fallback;
+}
+
+// The event's map, by the race type's own table of tracks; "" for a type without an image.
+const char* EventImageKey(int32_t raceType, const char* eventName) {
+  switch (raceType) {
+    case kCircuit:
+      return TrackImage(CircuitTrackKeys, eventName, kRaceCircuitKey);
+    case kRaceWars:
+      return TrackImage(CircuitTrackKeys, eventName, kRaceRaceWarsKey);
+    case kSprint:
+    case kCanyonSprint:
+      return TrackImage(SprintTrackKeys, eventName, kRaceSprintKey);
+    case kDrift:
+    case kCanyonDrift:
+      return TrackImage(DriftTrackKeys, eventName, kRaceDriftKey);
+    case kCheckpoint:
+      return TrackImage(CheckpointTrackKeys, eventName, kRaceCheckpointKey);
+    case kSpeedtrap:
+      return TrackImage(SpeedtrapTrackKeys, eventName, kRaceSpeedtrapKey);
+    case kCanyonDuel:
+      return TrackImage(CanyonTrackKeys, eventName, kRaceCanyonKey);
+    case kPursuitTag:
+      return TrackImage(TagTrackKeys, eventName, kRacePursuitTagKey);
+    case kPursuitKnockout:
+      return TrackImage(KnockoutTrackKeys, eventName, kRacePursuitKnockoutKey);
+    case kRandomEncounter:
+      return kRaceRandomEncounterKey;
+    default:
+      return "";
+  }
+}
+
+// Rewrites the raw name in place into the name the race shows. Police events show none: the
+// region name the game gives them is not worth showing.
+void ShowEventName(int32_t raceType, TextBuffer& eventName) {
+  if (raceType == kPursuitTag || raceType == kPursuitKnockout || raceType == kRandomEncounter) {
+    eventName[0] = '\0';
+    return;
+  }
   TitleCaseName(eventName);
   if (SameText(eventName, kPlaceholderEventName)) eventName[0] = '\0';
+}
+
+// Whole buffers, 16 bytes at a time (SSE2 integer work, which the floating-point state does not
+// touch). Bytes after the terminator count too: that can only take two equal names for
+// different ones, which then costs a lookup, never a wrong name.
+__m128i Block(const TextBuffer& text, std::size_t at) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+}
+
+bool SameBuffer(const TextBuffer& a, const TextBuffer& b) {
+  __m128i same = _mm_set1_epi8(-1);
+  for (std::size_t at = 0; at < kTextSize; at += 16) {
+    same = _mm_and_si128(same, _mm_cmpeq_epi8(Block(a, at), Block(b, at)));
+  }
+  return _mm_movemask_epi8(same) == 0xFFFF;
+}
+
+void CopyBuffer(TextBuffer& to, const TextBuffer& from) {
+  for (std::size_t at = 0; at < kTextSize; at += 16) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), Block(from, at));
+  }
+}
+
+// The event's map and shown name follow from the race type and the raw name alone, and both
+// stay the same for a whole race: the last answer is kept, so that a tick which finds the same
+// two copies it instead of looking the track up and rewriting the name again.
+struct ShownEvent {
+  int32_t raceType = 0;  // the race path never sees 0, so the empty memory matches no race
+  TextBuffer givenName = {};
+  const char* imageKey = "";
+  TextBuffer shownName = {};
+};
+
+ShownEvent lastEvent;
+
+// Rewrites context.eventName into the name the race shows; gives the event's map.
+const char* ShowEvent(RaceContext& context) {
+  if (context.raceType == lastEvent.raceType &&
+      SameBuffer(context.eventName, lastEvent.givenName)) {
+    CopyBuffer(context.eventName, lastEvent.shownName);
+    return lastEvent.imageKey;
+  }
+  lastEvent.raceType = context.raceType;
+  CopyBuffer(lastEvent.givenName, context.eventName);
+  lastEvent.imageKey = EventImageKey(context.raceType, context.eventName);
+  ShowEventName(context.raceType, context.eventName);
+  CopyBuffer(lastEvent.shownName, context.eventName);
+  return lastEvent.imageKey;
 }
 
 bool RaceFinished() {
@@ -198,7 +261,8 @@ bool RaceFinished() {
 void ComposePursuitChallenge(RaceContext& context) {
   RacePursuitStatus();
   RaceVehicleStep(context.raceHandle);
-  ShowEventName(context.eventName);
+  // The chase has the world's pursuit image; only the name is shown.
+  ShowEvent(context);
   // Asked as in every race, though a chase ends with its own "Busted!" or clock instead.
   static_cast<void>(RaceFinished());
 
@@ -217,7 +281,7 @@ void ComposeRaceActivity(RaceContext& context, RaceTexts& texts, uint32_t player
 
   ComposeRaceTypeTexts(context, texts, playerRaceStatus);
   RaceVehicleStep(context.raceHandle);
-  ShowEventName(context.eventName);
+  texts.raceImageKey = ShowEvent(context);
   const char* const details = RaceFinished() ? kRaceFinished : texts.detailsText;
   Publish({.state = texts.stateText,
            .details = details,

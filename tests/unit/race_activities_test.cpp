@@ -211,6 +211,43 @@ TEST_F(RaceActivitiesTest, EachRaceTypeShowsItsReadingImageAndName) {
 }
 
 // The order within a duel is fixed: phase, points with the phase, distance and its units.
+// Race after race in one session: each event's map and name follow from its own type and raw
+// name, whichever event came before (the same name under another type, a name that differs only
+// late, the same event again after others).
+TEST_F(RaceActivitiesTest, EachEventShowsItsOwnMapAndNameWhateverCameBefore) {
+  const struct {
+    int32_t raceType;
+    const char* eventName;
+    const char* largeImageKey;
+    const char* largeImageText;
+  } events[] = {
+      {1, "SUTHERDEN BELL TOWER", "map_cc_rw_sutherden_bell_tower", "Sutherden Bell Tower"},
+      {1, "SUTHERDEN BELL TOWERS", "race_circuit", "Sutherden Bell Towers"},
+      {1, "SUTHERDEN BELL TOWER", "map_cc_rw_sutherden_bell_tower", "Sutherden Bell Tower"},
+      {1, "NOWHERE ROAD", "race_circuit", "Nowhere Road"},
+      {14, "NOWHERE ROAD", "race_racewars", "Nowhere Road"},
+      {10, "FORTUNA", "map_pt_fortuna", ""},
+      {1, "FORTUNA", "race_circuit", "Fortuna"},
+      {12, "FORTUNA", "race_random_encounter", ""},
+      {2, "DEFAULT STRING", "race_sprint", ""},
+      {2, "DEFAULT STRINGS", "race_sprint", "Default Strings"},
+      {1, "SUTHERDEN BELL TOWER", "map_cc_rw_sutherden_bell_tower", "Sutherden Bell Tower"},
+  };
+  for (const auto& e : events) {
+    SCOPED_TRACE(std::to_string(e.raceType) + " " + e.eventName);
+    Race(e.raceType, e.eventName);
+    // The first tick of the event, then one where only the place moves.
+    for (const int32_t place : {2, 3}) {
+      sim::Host().playerPlace = place;
+      ActivityTick(1.0f);
+      const PresenceCache& presence = CurrentPresenceCache();
+      EXPECT_STREQ(presence.current[kStateSlot], place == 2 ? "2nd Place" : "3rd Place");
+      EXPECT_STREQ(presence.current[kLargeImageKeySlot], e.largeImageKey);
+      EXPECT_STREQ(presence.current[kLargeImageTextSlot], e.largeImageText);
+    }
+  }
+}
+
 TEST_F(RaceActivitiesTest, CanyonDuelAsksTheGameInItsOrderWithThePhase) {
   Race(9, "NOWHERE ROAD");
   sim::Host().duelPhase = 5;
