@@ -80,4 +80,16 @@ struct FloatFields {
   return (bits >> 63) != 0 ? -magnitude : magnitude;
 }
 
+// ToInt32 of the float widened, in 32-bit integer work: a float's fields are at hand where a
+// double's take two registers each on the game's 32-bit build.
+[[gnu::always_inline]] inline int32_t ToInt32(float value) {
+  const FloatFields f = FieldsOf(value);
+  if (f.exponent >= 127 + 31) return INT32_MIN;  // 2^31 and beyond, inf, NaN; -2^31 itself
+  if (f.exponent < 127) return 0;                // below one
+  // 1 to 2^31 - 1: the mantissa shifted to the binary point, right or left of it.
+  const uint32_t magnitude =
+      f.exponent <= 150 ? f.mantissa >> (150 - f.exponent) : f.mantissa << (f.exponent - 150);
+  return f.negative ? -static_cast<int32_t>(magnitude) : static_cast<int32_t>(magnitude);
+}
+
 }  // namespace tarvesk

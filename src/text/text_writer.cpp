@@ -13,18 +13,6 @@ namespace {
   return static_cast<uint32_t>(_mm_movemask_epi8(ends));
 }
 
-// "00" to "99": two digits per division by 100 instead of one per division by 10.
-struct DigitPairs {
-  char digits[200];
-  constexpr DigitPairs() : digits() {
-    for (int pair = 0; pair < 100; ++pair) {
-      digits[2 * pair] = static_cast<char>('0' + pair / 10);
-      digits[2 * pair + 1] = static_cast<char>('0' + pair % 10);
-    }
-  }
-};
-constexpr DigitPairs kDigitPairs;
-
 // ",000" to ",999": a comma and a group of three digits in one move, for PutGrouped.
 struct CommaGroups {
   char bytes[4000];
@@ -39,14 +27,24 @@ struct CommaGroups {
 };
 constexpr CommaGroups kCommaGroups;
 
-void PutPair(char* at, uint32_t pair) { std::memcpy(at, kDigitPairs.digits + 2 * pair, 2); }
+using text_writer_detail::PutPair;
 
 // Writes the decimal digits of magnitude so that they end just before `end`; gives the first.
 char* DigitsBefore(char* end, uint32_t magnitude) {
-  while (magnitude >= 100) {
+  // Four digits per division by 10000; below 10000, x * 5243 >> 19 is x / 100 exactly.
+  while (magnitude >= 10000) {
+    const uint32_t four = magnitude % 10000;
+    magnitude /= 10000;
+    const uint32_t high = four * 5243 >> 19;
+    end -= 4;
+    PutPair(end, high);
+    PutPair(end + 2, four - 100 * high);
+  }
+  if (magnitude >= 100) {
+    const uint32_t high = magnitude * 5243 >> 19;
     end -= 2;
-    PutPair(end, magnitude % 100);
-    magnitude /= 100;
+    PutPair(end, magnitude - 100 * high);
+    magnitude = high;
   }
   if (magnitude >= 10) {
     end -= 2;
@@ -134,17 +132,11 @@ void TextWriter::PutText(const char* text) {
   PutBytes(text, SpanUntil(text, '\0', Room()));
 }
 
-void TextWriter::PutInteger(int32_t value, int width) {
-  // The common cases first: a clock's two-digit field, and "%d" of a number that is not
-  // negative, where room is left for any number of digits.
+void TextWriter::PutIntegerOfAnyWidth(int32_t value, int width) {
+  // "%d" of a number that is not negative, where room is left for any number of digits,
+  // first: the common case.
   if (Room() >= 10 && value >= 0) {
     const uint32_t whole = static_cast<uint32_t>(value);
-    if (width == 2 && whole < 100) {
-      PutPair(at_, whole);
-      at_ += 2;
-      *at_ = '\0';
-      return;
-    }
     if (width <= 1) {
       at_ += DigitCount(whole);
       DigitsBefore(at_, whole);

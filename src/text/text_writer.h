@@ -50,6 +50,20 @@ namespace text_writer_detail {
   }
 }
 
+// "00" to "99": two digits per division by 100 instead of one per division by 10.
+struct DigitPairs {
+  char digits[200];
+  constexpr DigitPairs() : digits() {
+    for (int pair = 0; pair < 100; ++pair) {
+      digits[2 * pair] = static_cast<char>('0' + pair / 10);
+      digits[2 * pair + 1] = static_cast<char>('0' + pair % 10);
+    }
+  }
+};
+inline constexpr DigitPairs kDigitPairs;
+
+inline void PutPair(char* at, uint32_t pair) { std::memcpy(at, kDigitPairs.digits + 2 * pair, 2); }
+
 }  // namespace text_writer_detail
 
 // A piece of text fixed at compile time, with its length counted then: the writer copies it
@@ -94,7 +108,16 @@ class TextWriter {
   // A NUL-terminated text, whatever its length: only what fits is read and copied.
   void PutText(const char* text);
   // As "%0<width>d" (width 0: "%d"): the sign counts towards the width, zeros follow it.
-  void PutInteger(int32_t value, int width = 0);
+  // A clock's two-digit field is written here, in a few moves.
+  [[gnu::always_inline]] void PutInteger(int32_t value, int width = 0) {
+    if (width == 2 && static_cast<uint32_t>(value) < 100 && Room() >= 2) {
+      text_writer_detail::PutPair(at_, static_cast<uint32_t>(value));
+      at_ += 2;
+      *at_ = '\0';
+      return;
+    }
+    PutIntegerOfAnyWidth(value, width);
+  }
   // As "%.0f", for every double: halves to even, -0, inf, nan and values of any size.
   void PutWhole(double value);
   // The digits with a comma before each group of three from 1000 up; a negative value is
@@ -114,6 +137,7 @@ class TextWriter {
 
  private:
   TextWriter(char* at, char* end) : at_(at), end_(end) {}
+  void PutIntegerOfAnyWidth(int32_t value, int width);
 
   char* at_;   // always at the terminator
   char* end_;  // the last byte, kept for the terminator

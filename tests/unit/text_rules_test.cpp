@@ -206,10 +206,10 @@ TEST(ConversionTest, RoundAndFloorMatchTheCLibraryAcrossEveryExponent) {
     const uint32_t word = static_cast<uint32_t>(bits);
     std::memcpy(&value, &word, sizeof value);
     const double widened = static_cast<double>(value);
-    const bool ok = same(RoundedValue(value), std::round(widened)) &&
-                    same(FlooredValue(value), std::floor(widened)) &&
-                    ToInt32(widened) == reference(widened) &&
-                    ToInt32(widened * 1.5) == reference(widened * 1.5);
+    const bool ok =
+        same(RoundedValue(value), std::round(widened)) &&
+        same(FlooredValue(value), std::floor(widened)) && ToInt32(widened) == reference(widened) &&
+        ToInt32(widened * 1.5) == reference(widened * 1.5) && ToInt32(value) == reference(widened);
     if (!ok) {
       ADD_FAILURE() << "float bits 0x" << std::hex << word;
       ++mismatches;
@@ -243,6 +243,12 @@ TEST(ConversionTest, TruncatesInRangeAndGivesInt32MinForAnythingElse) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
     EXPECT_EQ(ToInt32(c.value), c.expected);
+  }
+  // The float's own conversion at the edges of its exponents and of the range.
+  for (const float value : {0.99999994f, 1.0f, -1.0f, 8388607.5f, 16777215.0f, 16777216.0f,
+                            2147483520.0f, -2147483520.0f, 2147483648.0f, -2147483648.0f}) {
+    SCOPED_TRACE(value);
+    EXPECT_EQ(ToInt32(value), ToInt32(static_cast<double>(value)));
   }
 }
 

@@ -201,6 +201,24 @@ TEST(TextWriterTest, IntegersAndWholeNumbersReadAsPrintfWritesThem) {
   }
 }
 
+// Every number up to six digits and a spread of larger ones, in each way a composer writes
+// them: the digits are taken four, two and one at a time, so each length has its own path.
+TEST(TextWriterTest, EveryNumberOfUpToSixDigitsReadsAsPrintfWritesIt) {
+  std::mt19937 random(7u);
+  std::uniform_int_distribution<int32_t> any(std::numeric_limits<int32_t>::min(),
+                                             std::numeric_limits<int32_t>::max());
+  for (int64_t i = -1000; i < 1100000; ++i) {
+    const int32_t value = i < 1000000 ? static_cast<int32_t>(i) : any(random);
+    const int width = static_cast<int>(i & 3);
+    char expected[32];
+    std::snprintf(expected, sizeof expected, "%0*d", width, value);
+    TextBuffer text;
+    TextWriter writer(text);
+    writer.PutInteger(value, width);
+    ASSERT_STREQ(text, expected) << "width " << width;
+  }
+}
+
 // The grouping rule written out the slow way: the "%d" text with a comma inserted before each
 // group of three digits, from the right, for values of 1000 and up.
 std::string GroupedByHand(int32_t value) {
