@@ -13,8 +13,8 @@ void ToDiscordText(TextBuffer& target, const char* text, std::size_t from) {
     // block ends before the terminator's place. Only bytes of the text proper are stored, so
     // the target's bytes past its terminator stay as they were: a block that ends the run
     // gives only its plain start, eight bytes at once where it can.
-    __m128i block;
-    if (length + kTextBlock <= kRoom && LoadTextBlock(text, block)) {
+    if (length + kTextBlock <= kRoom && BlockInPage(text)) {
+      const __m128i block = LoadTextBlock(text);
       const unsigned endOrHigh = EndOrHighBits(block);
       if (endOrHigh == 0) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(target + length), block);

@@ -109,8 +109,8 @@ std::size_t DifferenceAt(const char* text, const TextBuffer& slot, std::size_t a
 }
 
 unsigned StopBits(const char* text, const char* slot) {
-  __m128i block;
-  if (!LoadTextBlock(text, block)) return StopBitsByByte(text, slot);
+  if (!BlockInPage(text)) return StopBitsByByte(text, slot);
+  const __m128i block = LoadTextBlock(text);
   const __m128i stored = _mm_loadu_si128(reinterpret_cast<const __m128i*>(slot));
   const __m128i samePlain = _mm_and_si128(PlainBytes(block), _mm_cmpeq_epi8(block, stored));
   return ~static_cast<unsigned>(_mm_movemask_epi8(samePlain)) & 0xFFFFu;

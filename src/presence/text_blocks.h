@@ -12,19 +12,22 @@ namespace tarvesk {
 
 inline constexpr std::size_t kTextBlock = 16;
 
-// Loads the 16 bytes at `at` when they lie in the page of its first byte, and says whether it
-// did. The caller has found every byte before `at` to be part of the text, so the byte at `at`
-// is readable (text or terminator); a game's text may end just before a page that is not
-// mapped (a literal at a section's end, a buffer at a region's end), and page protection never
-// changes inside a page, so a load that stays in that page cannot fault. The bytes past the
-// terminator are loaded but never used. They may belong to another object, which is why
-// AddressSanitizer must not instrument this one load: it would report them, although what the
-// caller does with the block is checked against the byte-by-byte rules by the tests.
-[[gnu::no_sanitize_address]] inline bool LoadTextBlock(const char* at, __m128i& block) {
+// Whether the 16 bytes at `at` lie in the page of its first byte. The caller has found every
+// byte before `at` to be part of the text, so the byte at `at` is readable (text or
+// terminator); a game's text may end just before a page that is not mapped (a literal at a
+// section's end, a buffer at a region's end), and page protection never changes inside a
+// page, so a load that stays in that page cannot fault.
+inline bool BlockInPage(const char* at) {
   constexpr uintptr_t kPage = 4096;
-  if ((reinterpret_cast<uintptr_t>(at) & (kPage - 1)) > kPage - kTextBlock) return false;
-  block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-  return true;
+  return (reinterpret_cast<uintptr_t>(at) & (kPage - 1)) <= kPage - kTextBlock;
+}
+
+// The 16 bytes at `at`, where BlockInPage holds. The bytes past the terminator are loaded but
+// never used. They may belong to another object, which is why AddressSanitizer must not
+// instrument this one load: it would report them, although what the caller does with the
+// block is checked against the byte-by-byte rules by the tests.
+[[gnu::no_sanitize_address]] inline __m128i LoadTextBlock(const char* at) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
 }
 
 // 0xFF where a byte of the block is plain ASCII, 0x01 to 0x7F (as signed bytes, exactly those
