@@ -33,13 +33,18 @@ CheckedPointer locationNameCheck;
 // 32-bit integer it must be greater than 0, and the bytes to be read, `wanted` of them from
 // value + offset on, must be committed and readable. Gives how many of them are (0 when the
 // value fails outright); what fails counts as no object.
+// Out of line: a steady game never gets here, and its tick stays free of the system call's
+// frame.
+[[gnu::noinline]] void Check(CheckedPointer& check, uint32_t value, uint32_t offset,
+                             uint32_t wanted) {
+  check.checked = true;
+  check.value = value;
+  check.readable = ReadableBytes(value + offset, wanted);
+}
+
 uint32_t ReadableAt(CheckedPointer& check, uint32_t value, uint32_t offset, uint32_t wanted) {
   if (static_cast<int32_t>(value) <= 0) return 0;
-  if (!check.checked || check.value != value) {
-    check.checked = true;
-    check.value = value;
-    check.readable = ReadableBytes(value + offset, wanted);
-  }
+  if (!check.checked || check.value != value) Check(check, value, offset, wanted);
   return check.readable;
 }
 
@@ -81,14 +86,16 @@ const char* CopyWholeName(NameCopy& copy, uint32_t nameAddress) {
   auto* const blocks = reinterpret_cast<__m128i*>(copy.text);
 #pragma GCC unroll 8
   for (uint32_t at = 0; at < kBlocks; ++at) {
-    __m128i block;
-    ReadMemory(nameAddress + at * 16, &block, sizeof block);
+    char bytes[16];
+    ReadMemory(nameAddress + at * 16, bytes, sizeof bytes);
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+    _mm_store_si128(blocks + at, block);
     const uint32_t ends = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, zero)));
     if (ends != 0) {
       // The game's bytes after the NUL are not the name's.
       const int kept = __builtin_ctz(ends) + 1;
       const __m128i mask = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLeading + 16 - kept));
-      _mm_store_si128(blocks + at, _mm_and_si128(block, mask));
+      _mm_store_si128(blocks + at, _mm_and_si128(_mm_load_si128(blocks + at), mask));
       // Blocks past the last name's end are 0 already: a steady name stores nothing more.
       for (uint32_t rest = at + 1; rest < copy.blocksInUse; ++rest) {
         _mm_store_si128(blocks + rest, zero);
@@ -96,21 +103,17 @@ const char* CopyWholeName(NameCopy& copy, uint32_t nameAddress) {
       copy.blocksInUse = at + 1;
       return copy.text;
     }
-    _mm_store_si128(blocks + at, block);
   }
   copy.text[kNameCapacity - 1] = '\0';
   copy.blocksInUse = kBlocks;
   return copy.text;
 }
 
-// A car name inside the game's car object: copied whole into our buffer, so nothing later
-// reads the game's memory. A name that runs into unreadable memory before its NUL is no name;
-// one longer than 127 bytes is cut, as every text is.
-const char* CopyName(NameCopy& copy, CheckedPointer& check, uint32_t base, uint32_t nameAddress) {
-  const uint32_t readable = ReadableAt(check, base, nameAddress - base, kNameCapacity);
-  if (readable == kNameCapacity) return CopyWholeName(copy, nameAddress);
-  // Readable memory ends within the name's 128 bytes (rare): a word at a time while whole
-  // words are readable, then a byte at a time, and the rest of the buffer zeroed.
+// Readable memory ends within the name's 128 bytes (rare, and out of line so that the steady
+// copy stays small): a word at a time while whole words are readable, then a byte at a time,
+// and the rest of the buffer zeroed.
+[[gnu::noinline]] const char* CopyReadableName(NameCopy& copy, uint32_t nameAddress,
+                                               uint32_t readable) {
   char* const name = copy.text;
   copy.blocksInUse = kNameCapacity / 16;
   const uint32_t length = readable < kNameCapacity - 1 ? readable : kNameCapacity - 1;
@@ -135,6 +138,15 @@ const char* CopyName(NameCopy& copy, CheckedPointer& check, uint32_t base, uint3
   const std::size_t end = strnlen(name, kNameCapacity);
   std::memset(name + end, 0, kNameCapacity - end);
   return name;
+}
+
+// A car name inside the game's car object: copied whole into our buffer, so nothing later
+// reads the game's memory. A name that runs into unreadable memory before its NUL is no name;
+// one longer than 127 bytes is cut, as every text is.
+const char* CopyName(NameCopy& copy, CheckedPointer& check, uint32_t base, uint32_t nameAddress) {
+  const uint32_t readable = ReadableAt(check, base, nameAddress - base, kNameCapacity);
+  if (readable == kNameCapacity) return CopyWholeName(copy, nameAddress);
+  return CopyReadableName(copy, nameAddress, readable);
 }
 
 // A text routine is given the buffer and its size; whatever it copies, the last byte ends it.

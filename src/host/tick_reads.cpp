@@ -35,6 +35,25 @@ __m128i SameBlocks(const void* a, const void* b, std::size_t size) {
   return same;
 }
 
+// The same for two texts in 128-byte buffers, b's 16-byte aligned: 32 bytes at a time, up to
+// the 32 that hold a's NUL (then b's text ends at the same byte, or they differ before it).
+__m128i SameTextBlocks(const char* a, const char* b) {
+  __m128i same = _mm_set1_epi8(-1);
+#pragma GCC unroll 4
+  for (std::size_t at = 0; at < kTextSize; at += 32) {
+    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + at));
+    const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + at + 16));
+    same = _mm_and_si128(
+        same, _mm_cmpeq_epi8(first, _mm_load_si128(reinterpret_cast<const __m128i*>(b + at))));
+    same = _mm_and_si128(same, _mm_cmpeq_epi8(second, _mm_load_si128(reinterpret_cast<const __m128i*>(
+                                                          b + at + 16))));
+    // A 0 in either block is a 0 in their bytewise minimum.
+    const __m128i ends = _mm_cmpeq_epi8(_mm_min_epu8(first, second), _mm_setzero_si128());
+    if (_mm_movemask_epi8(ends) != 0) break;
+  }
+  return same;
+}
+
 // The same bytes as memset(buffer, 0, size) for whole 16-byte blocks, a store per block: the
 // compiler's memset of these sizes is a `rep stos`, a step per 4 bytes.
 void ZeroBlocks(void* buffer, std::size_t size) {
@@ -269,17 +288,15 @@ bool SameReadings(const TickTape& now, const TickTape& last, const TextBuffer& l
   // Which reads a tick makes follows from the answers before them, and a read not made is 0 on
   // both tapes: equal values are equal reads with equal answers.
   __m128i same = SameBlocks(now.values, last.values, sizeof now.values);
-  same = _mm_and_si128(same, SameBlocks(now.eventName, last.eventName, kTextSize));
+  same = _mm_and_si128(same, SameTextBlocks(now.eventName, last.eventName));
   // The composer is given the player name's first kPlayerNameLimit bytes, no more.
   if (now.playerNameRead) {
     same = _mm_and_si128(same, SameBlocks(now.playerName, last.playerName, kPlayerNameLimit));
   }
-  // Both car names are zero after their NUL (host copies, KeepCarName), so whole buffers
-  // compare as texts.
   if (now.carNameRead) {
     static const TextBuffer kNoName = {};
     same = _mm_and_si128(
-        same, SameBlocks(now.carName != nullptr ? now.carName : kNoName, lastCarName, kTextSize));
+        same, SameTextBlocks(now.carName != nullptr ? now.carName : kNoName, lastCarName));
   }
   return _mm_movemask_epi8(same) == 0xFFFF;
 }
