@@ -67,26 +67,23 @@ void ComposeTick() {
   }
 }
 
-// What the presence was last composed from. A tick that reads the same answers, with nothing
-// else changed since (no hook call, no restart of the presence cache), composes the same
-// texts, and every publish of them would find its slots already holding them: such a tick
-// stops after reading. Composing twice from the same answers must send nothing the second
-// time, which holds once the boot presence has bound the slots (PresenceEpoch nonzero).
+// What else the presence was last composed from. A tick that reads the same answers
+// (ReadTick), with nothing else changed since (no hook call, no restart of the presence
+// cache), composes the same texts, and every publish of them would find its slots already
+// holding them: such a tick stops after reading. Composing twice from the same answers must
+// send nothing the second time, which holds once the boot presence has bound the slots
+// (PresenceEpoch nonzero).
 struct TickMemory {
-  TickTape tapes[2];
-  int composedFrom = -1;  // the tape of the last composed tick, or -1
   uint32_t epoch = 0;
   uint32_t locationUpdates = 0;
   int32_t holdFlag = 0;
-  alignas(16) TextBuffer carName = {};  // compared a 16-byte block at a time
 };
 
 TickMemory memory;
 
-bool NothingChanged(const TickTape& now, uint32_t epoch) {
-  return memory.composedFrom >= 0 && epoch != 0 && epoch == memory.epoch &&
-         LocationUpdates == memory.locationUpdates && HoldFlag == memory.holdFlag &&
-         SameReadings(now, memory.tapes[memory.composedFrom], memory.carName);
+bool NothingElseChanged(uint32_t epoch) {
+  return epoch != 0 && epoch == memory.epoch && LocationUpdates == memory.locationUpdates &&
+         HoldFlag == memory.holdFlag;
 }
 
 }  // namespace
@@ -97,23 +94,20 @@ TARVESK_CDECL int32_t ActivityTick(float value) {
 
   // Reading and comparing is integer work in the game's own floating-point state (ReadTick
   // takes the plug-in's for its one float test), so a steady tick never switches it.
-  const int fresh = memory.composedFrom == 0 ? 1 : 0;
-  TickTape& now = memory.tapes[fresh];
-  ReadTick(now);
+  const bool sameReadings = ReadTick();
   const uint32_t epoch = PresenceEpoch();
-  if (NothingChanged(now, epoch)) return result;
+  if (sameReadings && NothingElseChanged(epoch)) return result;
 
   // Composing computes in the default floating-point state, whatever the game set.
   const host::PluginFloatingPoint floatingPoint;
-  ServeReadings(&now);
+  ServeReadings(true);
   ComposeTick();
-  ServeReadings(nullptr);
+  ServeReadings(false);
 
-  memory.composedFrom = fresh;
+  KeepReadings();
   memory.epoch = epoch;
   memory.locationUpdates = LocationUpdates;
   memory.holdFlag = HoldFlag;
-  if (now.carNameRead) KeepCarName(memory.carName, now);
   return result;
 }
 

@@ -21,10 +21,38 @@ constexpr int32_t kPlayerNameLimit = 32;
 constexpr uint32_t kFixedCarRaceHandle = 0x99C27E3Bu;
 constexpr float kCooldownThreshold = 0.001f;
 
+static_assert(kTickReads <= 64, "TickTape::made holds one bit per read");
+
+// The readings of one tick.
+struct alignas(16) TickTape {
+  // Each read's answer as its bits, at the read's own place, so that keeping one is a store;
+  // the places of reads the tick did not make hold what earlier ticks left there.
+  uint32_t values[kTickReads];
+  // The reads the tick made, bit by TickRead.
+  uint64_t made;
+  // Nonzero when an answer differed from the kept readings' answer to the same read.
+  uint32_t differs;
+  // The texts, in the buffers the composer would have given the game (zeroed, then filled).
+  alignas(16) TextBuffer eventName;
+  alignas(16) TextBuffer playerName;
+  bool playerNameRead;
+  // A car name as the host gave it (its copy in a 128-byte buffer, zero after the NUL, valid
+  // for this tick), or null.
+  const char* carName;
+  bool carNameRead;
+};
+
+// This tick's readings, and the ones the presence was last composed from with their car name
+// (the host's copy of it is overwritten by the next read). At fixed places, so that keeping
+// and comparing an answer address both directly.
+TickTape now;
+TickTape kept;
+alignas(16) TextBuffer keptCarName;
+bool keptAny = false;
+
 // All ones where the `size` bytes at a and at b (16-byte aligned) are the same, compared 16 at a
-// time (SSE2 integer compares, which the floating-point state does not touch). Whole buffers:
-// a text's bytes after its NUL count too, which only ever takes two equal texts for different
-// ones.
+// time (SSE2 integer compares, which the floating-point state does not touch). A text's bytes
+// after its NUL count too, which only ever takes two equal texts for different ones.
 __m128i SameBlocks(const void* a, const void* b, std::size_t size) {
   __m128i same = _mm_set1_epi8(-1);
   for (std::size_t at = 0; at < size; at += 16) {
@@ -66,6 +94,7 @@ void ZeroBlocks(void* buffer, std::size_t size) {
 void Keep(TickTape& tape, TickRead read, uint32_t bits) {
   tape.values[read] = bits;
   tape.made |= uint64_t{1} << read;
+  tape.differs |= bits ^ kept.values[read];
 }
 void Keep(TickTape& tape, TickRead read, int32_t value) {
   Keep(tape, read, static_cast<uint32_t>(value));
@@ -259,11 +288,9 @@ Value Answered(TickRead read, Value (*live)()) {
   return Answer(read, &value) ? value : live();
 }
 
-}  // namespace
-
-void ReadTick(TickTape& tape) {
-  ZeroBlocks(tape.values, sizeof tape.values);
+void ReadAnswers(TickTape& tape) {
   tape.made = 0;
+  tape.differs = 0;
   tape.playerNameRead = false;
   tape.carNameRead = false;
   tape.carName = nullptr;
@@ -284,37 +311,52 @@ void ReadTick(TickTape& tape) {
   }
 }
 
-bool SameReadings(const TickTape& now, const TickTape& last, const TextBuffer& lastCarName) {
-  // Which reads a tick makes follows from the answers before them, and a read not made is 0 on
-  // both tapes: equal values are equal reads with equal answers.
-  __m128i same = SameBlocks(now.values, last.values, sizeof now.values);
-  same = _mm_and_si128(same, SameTextBlocks(now.eventName, last.eventName));
+// Against the kept readings, which ReadAnswers compared the answers with as it kept them.
+bool SameReadings() {
+  // Which read comes next follows from the answers (and the player name) before it, so while
+  // every answer equals the kept one to the same read, the kept tick made that same read too:
+  // with no answer differing, both made the same reads and got the same answers.
+  if (!keptAny || now.differs != 0) return false;
+  __m128i same = SameTextBlocks(now.eventName, kept.eventName);
   // The composer is given the player name's first kPlayerNameLimit bytes, no more.
   if (now.playerNameRead) {
-    same = _mm_and_si128(same, SameBlocks(now.playerName, last.playerName, kPlayerNameLimit));
+    same = _mm_and_si128(same, SameBlocks(now.playerName, kept.playerName, kPlayerNameLimit));
   }
   if (now.carNameRead) {
     static const TextBuffer kNoName = {};
     same = _mm_and_si128(
-        same, SameTextBlocks(now.carName != nullptr ? now.carName : kNoName, lastCarName));
+        same, SameTextBlocks(now.carName != nullptr ? now.carName : kNoName, keptCarName));
   }
   return _mm_movemask_epi8(same) == 0xFFFF;
 }
 
-void KeepCarName(TextBuffer& kept, const TickTape& tape) {
-  if (tape.carName == nullptr) {
-    ZeroBlocks(kept, kTextSize);
-    return;
-  }
-  // A block at a time, as ZeroBlocks, for the same reason.
-#pragma GCC unroll 8
-  for (std::size_t at = 0; at < kTextSize; at += 16) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(kept + at),
-                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(tape.carName + at)));
+// The same bytes as memcpy for whole 16-byte blocks, as ZeroBlocks and for the same reason.
+void CopyBlocks(void* target, const void* source, std::size_t size) {
+#pragma GCC unroll 32
+  for (std::size_t at = 0; at < size; at += 16) {
+    _mm_storeu_si128(static_cast<__m128i*>(target) + at / 16,
+                     _mm_loadu_si128(static_cast<const __m128i*>(source) + at / 16));
   }
 }
 
-void ServeReadings(const TickTape* tape) { served = tape; }
+}  // namespace
+
+[[gnu::flatten]] bool ReadTick() {
+  ReadAnswers(now);
+  return SameReadings();
+}
+
+void KeepReadings() {
+  CopyBlocks(&kept, &now, sizeof kept);
+  if (now.carName != nullptr) {
+    CopyBlocks(keptCarName, now.carName, kTextSize);
+  } else {
+    ZeroBlocks(keptCarName, kTextSize);
+  }
+  keptAny = true;
+}
+
+void ServeReadings(bool on) { served = on ? &now : nullptr; }
 int MissedReads() { return missedReads; }
 
 namespace reads {
