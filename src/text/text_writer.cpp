@@ -30,7 +30,7 @@ constexpr CommaGroups kCommaGroups;
 using text_writer_detail::PutPair;
 
 // Writes the decimal digits of magnitude so that they end just before `end`; gives the first.
-char* DigitsBefore(char* end, uint32_t magnitude) {
+[[gnu::always_inline]] inline char* DigitsBefore(char* end, uint32_t magnitude) {
   // Four digits per division by 10000; below 10000, x * 5243 >> 19 is x / 100 exactly.
   while (magnitude >= 10000) {
     const uint32_t four = magnitude % 10000;
