@@ -54,7 +54,8 @@ void RunRacePath(RaceContext& context, RaceTexts& texts) {
   ComposeRaceActivity(context, texts, status);
 }
 
-void ComposeTick() {
+// Out of line: ActivityTick is flattened for its steady path, which never composes.
+[[gnu::noinline]] void ComposeTick() {
   RaceContext context;
   RaceTexts texts;
   texts.raceImageKey = "";
@@ -88,7 +89,9 @@ bool NothingElseChanged(uint32_t epoch) {
 
 }  // namespace
 
-TARVESK_CDECL int32_t ActivityTick(float value) {
+// Flattened: a steady tick runs its reads and comparisons in this one function, without the
+// calls' own instructions.
+[[gnu::flatten]] TARVESK_CDECL int32_t ActivityTick(float value) {
   // The game's own tick comes first, so everything read below is its state after that tick.
   const int32_t result = host::CallTickRoutine(value);
 

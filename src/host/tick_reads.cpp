@@ -28,8 +28,9 @@ struct alignas(16) TickTape {
   // Each read's answer as its bits, at the read's own place, so that keeping one is a store;
   // the places of reads the tick did not make hold what earlier ticks left there.
   uint32_t values[kTickReads];
-  // The reads the tick made, bit by TickRead.
-  uint64_t made;
+  // The reads the tick made, bit by TickRead, in 32-bit words: keeping a read sets one bit
+  // with one instruction.
+  uint32_t made[2];
   // Nonzero when an answer differed from the kept readings' answer to the same read.
   uint32_t differs;
   // The texts, in the buffers the composer would have given the game (zeroed, then filled).
@@ -93,7 +94,7 @@ void ZeroBlocks(void* buffer, std::size_t size) {
 
 void Keep(TickTape& tape, TickRead read, uint32_t bits) {
   tape.values[read] = bits;
-  tape.made |= uint64_t{1} << read;
+  tape.made[read / 32] |= 1u << (read % 32);
   tape.differs |= bits ^ kept.values[read];
 }
 void Keep(TickTape& tape, TickRead read, int32_t value) {
@@ -269,7 +270,7 @@ int missedReads = 0;
 // The tape's answer for one read, or null when this tick's tape does not hold it.
 const uint32_t* Served(TickRead read) {
   if (served == nullptr) return nullptr;
-  if ((served->made >> read & 1) != 0) return &served->values[read];
+  if ((served->made[read / 32] >> (read % 32) & 1) != 0) return &served->values[read];
   ++missedReads;
   return nullptr;
 }
@@ -289,7 +290,8 @@ Value Answered(TickRead read, Value (*live)()) {
 }
 
 void ReadAnswers(TickTape& tape) {
-  tape.made = 0;
+  tape.made[0] = 0;
+  tape.made[1] = 0;
   tape.differs = 0;
   tape.playerNameRead = false;
   tape.carNameRead = false;
@@ -341,7 +343,7 @@ void CopyBlocks(void* target, const void* source, std::size_t size) {
 
 }  // namespace
 
-[[gnu::flatten]] bool ReadTick() {
+bool ReadTick() {
   ReadAnswers(now);
   return SameReadings();
 }
