@@ -1,8 +1,12 @@
 #include "activity/vehicle_identity.h"
 
+#include <cstddef>
+
+#include "activity/same_text.h"
 #include "host/tick_reads.h"
 #include "presence/presence.h"
 #include "tables/car_tables.h"
+#include "text/text_buffer.h"
 
 namespace tarvesk {
 namespace {
@@ -20,6 +24,29 @@ int32_t ModelKey(int32_t x, uint32_t raceHandle) {
   uint32_t difference = static_cast<uint32_t>(x) - raceHandle;
   if ((difference & 0x80000000u) != 0) difference = 0u - difference;
   return static_cast<int32_t>(difference);
+}
+
+// The car changes far less often than the texts around it: the last name looked up is kept
+// with its answer, and the same name again is compared rather than searched for.
+struct LookedUpCar {
+  TextBuffer name = {};
+  const CarShown* car = nullptr;  // the true answer for the empty name
+};
+
+LookedUpCar lastCar;
+
+const CarShown* KnownCar(const char* name) {
+  if (name == nullptr) return nullptr;
+  if (SameText(name, lastCar.name)) return lastCar.car;
+  const CarShown* const car = FindCar(name);
+  // Only a name that fits is kept: a cut copy would stand for another name.
+  std::size_t length = 0;
+  while (length < kTextSize - 1 && name[length] != '\0') ++length;
+  if (name[length] == '\0') {
+    CopyText(lastCar.name, name);
+    lastCar.car = car;
+  }
+  return car;
 }
 
 }  // namespace
@@ -47,7 +74,7 @@ const char* RaceVehicleName(uint32_t raceHandle) {
 }
 
 CarImage WorldCarImage(const char* carName) {
-  const CarShown* const car = FindCar(carName);
+  const CarShown* const car = KnownCar(carName);
   if (car == nullptr) return {.key = "", .text = carName};
   return {.key = car->imageKey, .text = car->worldName};
 }
@@ -61,7 +88,7 @@ void PublishCarImage(const char* key, const char* text) {
 void RaceVehicleStep(uint32_t raceHandle) {
   const char* const name = RaceVehicleName(raceHandle);
   // A car without a make keeps whatever small image was shown before.
-  const CarShown* const car = FindCar(name);
+  const CarShown* const car = KnownCar(name);
   if (car == nullptr) return;
   // A race shows the name as the game spells it.
   PublishCarImage(car->imageKey, name);

@@ -131,14 +131,18 @@ TEST_F(VehicleIdentityTest, WorldImageIsTheMakeOfAnExactlyMatchingNameWithItsSho
       {"BMW M3 GTR ", "", "BMW M3 GTR "},
       {"", "", ""},
   };
+  // In this order each name follows a different one (a longer or shorter spelling among them),
+  // and is then asked again, as a car that stays is on the next tick.
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string copy = c.name;  // the game's own buffer, not the table's text
-    const CarImage image = WorldCarImage(copy.c_str());
-    ASSERT_NE(image.key, nullptr);
-    ASSERT_NE(image.text, nullptr);
-    EXPECT_STREQ(image.key, c.key);
-    EXPECT_STREQ(image.text, c.shown);
+    for (int again = 0; again < 2; ++again) {
+      const CarImage image = WorldCarImage(copy.c_str());
+      ASSERT_NE(image.key, nullptr);
+      ASSERT_NE(image.text, nullptr);
+      EXPECT_STREQ(image.key, c.key);
+      EXPECT_STREQ(image.text, c.shown);
+    }
   }
 }
 
