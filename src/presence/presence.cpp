@@ -133,10 +133,11 @@ std::size_t DifferenceFrom(const char* text, const TextBuffer& slot) {
   return DifferenceAt(text, slot, at + static_cast<std::size_t>(__builtin_ctz(stops)));
 }
 
-// What a text was last sent as. Once the record is bound, the snapshot would copy the current
-// slot into the last-sent copy on every call, and a current slot only ever changes together
-// with an update; so the current slot is that copy, and comparing with it directly saves
-// copying all six slots on every publish. Before binding the last-sent copy stands as it is.
+// Whether the record points at the slot, which decides what its text was last sent as. Once
+// bound, the snapshot would copy the current slot into the last-sent copy on every call, and
+// a current slot only ever changes together with an update; so the current slot is that
+// copy, and comparing with it directly saves copying all six slots on every publish. Before
+// binding the last-sent copy stands as it is.
 bool Bound(int slot) { return cache.record.*kSlotFields[slot] != nullptr; }
 
 // Where a given text first differs from what its slot last sent, or kSame. A bound slot that
