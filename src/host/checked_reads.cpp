@@ -78,9 +78,8 @@ NameCopy raceCarName;
 // touch), since this runs on every tick.
 const char* CopyWholeName(NameCopy& copy, uint32_t nameAddress) {
   // 16 bytes of 0xFF, then 16 of 0: read from kLeading + 16 - n, the first n bytes are 0xFF.
-  alignas(16) static const uint8_t kLeading[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                                   0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                                   0xFF, 0xFF};
+  alignas(16) static const uint8_t kLeading[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                   0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
   constexpr uint32_t kBlocks = kNameCapacity / 16;
   const __m128i zero = _mm_setzero_si128();
   auto* const blocks = reinterpret_cast<__m128i*>(copy.text);

@@ -44,8 +44,8 @@ struct alignas(16) TickTape {
 };
 
 // This tick's readings, and the ones the presence was last composed from with their car name
-// (the host's copy of it is overwritten by the next read). At fixed places, so that keeping
-// and comparing an answer address both directly.
+// (the host's copy of it is overwritten by the next read). At fixed addresses, so that keeping
+// an answer and comparing it with the kept one are instructions on constant addresses.
 TickTape now;
 TickTape kept;
 alignas(16) TextBuffer keptCarName;
@@ -64,18 +64,21 @@ __m128i SameBlocks(const void* a, const void* b, std::size_t size) {
   return same;
 }
 
+__m128i Block(const char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
+__m128i AlignedBlock(const char* at) {
+  return _mm_load_si128(reinterpret_cast<const __m128i*>(at));
+}
+
 // The same for two texts in 128-byte buffers, b's 16-byte aligned: 32 bytes at a time, up to
 // the 32 that hold a's NUL (then b's text ends at the same byte, or they differ before it).
 __m128i SameTextBlocks(const char* a, const char* b) {
   __m128i same = _mm_set1_epi8(-1);
 #pragma GCC unroll 4
   for (std::size_t at = 0; at < kTextSize; at += 32) {
-    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + at));
-    const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + at + 16));
-    same = _mm_and_si128(
-        same, _mm_cmpeq_epi8(first, _mm_load_si128(reinterpret_cast<const __m128i*>(b + at))));
-    same = _mm_and_si128(same, _mm_cmpeq_epi8(second, _mm_load_si128(reinterpret_cast<const __m128i*>(
-                                                          b + at + 16))));
+    const __m128i first = Block(a + at);
+    const __m128i second = Block(a + at + 16);
+    same = _mm_and_si128(same, _mm_cmpeq_epi8(first, AlignedBlock(b + at)));
+    same = _mm_and_si128(same, _mm_cmpeq_epi8(second, AlignedBlock(b + at + 16)));
     // A 0 in either block is a 0 in their bytewise minimum.
     const __m128i ends = _mm_cmpeq_epi8(_mm_min_epu8(first, second), _mm_setzero_si128());
     if (_mm_movemask_epi8(ends) != 0) break;
@@ -92,6 +95,8 @@ void ZeroBlocks(void* buffer, std::size_t size) {
   }
 }
 
+// Kept, and compared with the kept readings' answer to the same read (SameReadings says why
+// that is enough).
 void Keep(TickTape& tape, TickRead read, uint32_t bits) {
   tape.values[read] = bits;
   tape.made[read / 32] |= 1u << (read % 32);

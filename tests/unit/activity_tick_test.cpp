@@ -251,5 +251,31 @@ TEST_F(ActivityTickTest, CarNameChangingPastItsFirstBytesIsPublished) {
   }
 }
 
+// The same for the event name, compared 32 bytes at a time up to the 32 that end it: changes
+// in its second 32 bytes, and an end that moves into them, are changes too.
+TEST_F(ActivityTickTest, EventNameChangingPastItsFirst32BytesIsPublished) {
+  OpenRace(4);
+  const std::string longName = "SOUTH RIDGE AND THE LONG ROAD TO PALMONT";  // 40 bytes
+  const struct {
+    std::string eventName;
+    const char* shown;
+  } cases[] = {
+      {longName, "South Ridge And The Long Road To Palmont"},
+      {longName.substr(0, 39) + "S", "South Ridge And The Long Road To Palmons"},
+      {longName.substr(0, 32), "South Ridge And The Long Road To"},
+      {longName.substr(0, 33), "South Ridge And The Long Road To "},
+      {longName, "South Ridge And The Long Road To Palmont"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.eventName);
+    sim::Host().eventName = c.eventName;
+    ActivityTick(1.0f);
+    EXPECT_STREQ(CurrentPresenceCache().current[kLargeImageTextSlot], c.shown);
+    fake::ResetDiscord();
+    ActivityTick(1.0f);
+    EXPECT_EQ(fake::UpdateCount(), 0u);
+  }
+}
+
 }  // namespace
 }  // namespace tarvesk
