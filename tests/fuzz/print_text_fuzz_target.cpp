@@ -1,8 +1,9 @@
-// Every presence text is printed by PrintText, which formats the few conversions the texts use
-// by itself instead of calling vsnprintf on every tick. Its output must be the C library's to
-// the byte. The fuzzer writes formats from those conversions (%s, %d, %0Nd, %.0f, %%) with
-// literal text between them and arguments of any value, prints each both ways into 128 bytes
-// and aborts on the first difference.
+// Presence texts are written by PrintText, which formats the few conversions the texts use by
+// itself instead of calling vsnprintf on every tick, and piece by piece by a TextWriter, as the
+// composer writes them. Both must give the C library's text to the byte. The fuzzer writes
+// formats from those conversions (%s, %d, %0Nd, %.0f, %%) with literal text between them and
+// arguments of any value, prints each all three ways into 128 bytes and aborts on the first
+// difference.
 #include <cmath>
 #include <cstdarg>
 #include <cstdint>
@@ -14,6 +15,7 @@
 
 #include "fuzz_input.h"
 #include "text/text_buffer.h"
+#include "text/text_writer.h"
 
 namespace tarvesk::fuzz {
 namespace {
@@ -58,7 +60,71 @@ double WholeOrNot(FuzzInput& in) {
   }
 }
 
-// Compares the two printers once the arguments are chosen.
+// The format's literal text from `at` up to its next conversion, "%%" as one '%', put with the
+// writer; `at` is left on the conversion's letter (or the format's end).
+void PutLiteralText(TextWriter& writer, const std::string& format, std::size_t& at) {
+  while (at < format.size()) {
+    const std::size_t percent = format.find('%', at);
+    const std::size_t end = percent == std::string::npos ? format.size() : percent;
+    writer.PutBytes(format.data() + at, end - at);
+    at = end;
+    if (at == format.size()) return;
+    if (format[at + 1] != '%') {
+      ++at;
+      return;
+    }
+    writer.Put('%');
+    at += 2;
+  }
+}
+
+// One conversion and its argument, put the way the composer puts each kind.
+void PutArgument(TextWriter& writer, const std::string& format, std::size_t& at, int value) {
+  int width = 0;
+  if (format[at] == '0') {
+    width = format[at + 1] - '0';
+    at += 2;
+  }
+  writer.PutInteger(value, width);
+  ++at;
+}
+void PutArgument(TextWriter& writer, const std::string& /*format*/, std::size_t& at, double value) {
+  writer.PutWhole(value);
+  at += 3;  // ".0f"
+}
+void PutArgument(TextWriter& writer, const std::string& /*format*/, std::size_t& at,
+                 const char* value) {
+  writer.PutText(value);
+  ++at;
+}
+
+// The same text written piece by piece. Halfway the writer is given up and the text taken on
+// by a writer appending to what the buffer holds, as a composer does with a text it continues.
+template <typename... Arguments>
+void WriteInPieces(TextBuffer& target, const std::string& format, Arguments... values) {
+  std::size_t at = 0;
+  std::size_t index = 0;
+  {
+    TextWriter writer(target);
+    [[maybe_unused]] const auto firstHalf = [&](auto value) {
+      if (index++ * 2 >= sizeof...(Arguments)) return;
+      PutLiteralText(writer, format, at);
+      PutArgument(writer, format, at, value);
+    };
+    (firstHalf(values), ...);
+  }
+  TextWriter writer = TextWriter::Appending(target);
+  index = 0;
+  [[maybe_unused]] const auto secondHalf = [&](auto value) {
+    if (index++ * 2 < sizeof...(Arguments)) return;
+    PutLiteralText(writer, format, at);
+    PutArgument(writer, format, at, value);
+  };
+  (secondHalf(values), ...);
+  PutLiteralText(writer, format, at);
+}
+
+// Compares the three ways once the arguments are chosen.
 template <typename... Arguments>
 void Compare(const std::string& format, const std::tuple<Arguments...>& arguments) {
   TextBuffer direct;
@@ -80,6 +146,19 @@ void Compare(const std::string& format, const std::tuple<Arguments...>& argument
   if (std::strcmp(direct, library) != 0) {
     std::fprintf(stderr, "print fuzz: format \"%s\" printed \"%s\", the library \"%s\"\n",
                  format.c_str(), direct, library);
+    std::abort();
+  }
+  // Written in pieces, from a buffer of other garbage: the text, and nothing after it touched.
+  TextBuffer pieces;
+  std::memset(pieces, 0x33, sizeof pieces);
+  std::apply([&](auto... values) { WriteInPieces(pieces, format, values...); }, arguments);
+  const std::size_t used = std::strlen(library) + 1;
+  bool untouched = true;
+  for (std::size_t after = used; after < sizeof pieces; ++after) untouched &= pieces[after] == 0x33;
+  if (std::strcmp(pieces, library) != 0 || !untouched) {
+    std::fprintf(stderr,
+                 "print fuzz: format \"%s\" written in pieces \"%s\", the library \"%s\"%s\n",
+                 format.c_str(), pieces, library, untouched ? "" : ", bytes after it written");
     std::abort();
   }
 }
