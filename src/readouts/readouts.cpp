@@ -19,7 +19,7 @@ bool MetricUnits() {
 void PointsReadout(TextWriter& text, int32_t phase) {
   float points = 0.0f;
   reads::GetDuelPoints(&points, 0, phase);
-  const int32_t whole = ToInt32(RoundedValue(points));
+  const int32_t whole = RoundedInt32(points);
   // A duel's points never show below zero; NaN and values beyond the 32-bit range convert
   // to INT32_MIN and read "0 pts" as well.
   GroupThousands(text, whole < 0 ? 0 : whole, GroupVariant::kPoints);
@@ -69,7 +69,7 @@ void TimeLeftReadout(TextWriter& text) {
 void BountyReadout(TextWriter& text) {
   float bounty = 0.0f;
   reads::GetBounty(&bounty);
-  GroupThousands(text, ToInt32(FlooredValue(bounty)), GroupVariant::kPlain);
+  GroupThousands(text, FlooredInt32(bounty), GroupVariant::kPlain);
 }
 
 void CopsDisabledReadout(TextWriter& text) {
@@ -81,7 +81,7 @@ void CopsDisabledReadout(TextWriter& text) {
 void CostToStateReadout(TextWriter& text) {
   float cost = 0.0f;
   reads::GetCostToState(&cost);
-  GroupThousands(text, ToInt32(FlooredValue(cost)), GroupVariant::kPlain);
+  GroupThousands(text, FlooredInt32(cost), GroupVariant::kPlain);
 }
 
 namespace {

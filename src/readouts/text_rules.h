@@ -92,4 +92,24 @@ struct FloatFields {
   return f.negative ? -static_cast<int32_t>(magnitude) : static_cast<int32_t>(magnitude);
 }
 
+// ToInt32(FlooredValue(value)) and ToInt32(RoundedValue(value)), without the double between.
+[[gnu::always_inline]] inline int32_t FlooredInt32(float value) {
+  const FloatFields f = FieldsOf(value);
+  if (f.exponent >= 150) return ToInt32(value);  // whole already, inf or NaN
+  if (f.exponent < 127) return f.negative && (f.bits & 0x7FFFFFFFu) != 0 ? -1 : 0;
+  const uint32_t shift = 150 - f.exponent;  // 1 to 23 fraction bits
+  const bool fraction = (f.mantissa & ((1u << shift) - 1u)) != 0;
+  const auto whole =
+      static_cast<int32_t>((f.mantissa >> shift) + (f.negative && fraction ? 1u : 0u));
+  return f.negative ? -whole : whole;
+}
+[[gnu::always_inline]] inline int32_t RoundedInt32(float value) {
+  const FloatFields f = FieldsOf(value);
+  if (f.exponent >= 150) return ToInt32(value);  // whole already, inf or NaN
+  if (f.exponent < 126) return 0;                // below one half
+  const uint32_t shift = 150 - f.exponent;       // 1 to 24 fraction bits
+  const auto whole = static_cast<int32_t>((f.mantissa >> shift) + (f.mantissa >> (shift - 1) & 1u));
+  return f.negative ? -whole : whole;
+}
+
 }  // namespace tarvesk

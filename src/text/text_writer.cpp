@@ -133,16 +133,14 @@ void TextWriter::PutText(const char* text) {
 }
 
 void TextWriter::PutIntegerOfAnyWidth(int32_t value, int width) {
-  // "%d" of a number that is not negative, where room is left for any number of digits,
-  // first: the common case.
-  if (Room() >= 10 && value >= 0) {
-    const uint32_t whole = static_cast<uint32_t>(value);
-    if (width <= 1) {
-      at_ += DigitCount(whole);
-      DigitsBefore(at_, whole);
-      *at_ = '\0';
-      return;
-    }
+  // "%d" where room is left for a sign and any number of digits, first: the common case.
+  if (Room() >= 11 && width <= 1) {
+    const uint32_t magnitude = Magnitude(value);
+    if (value < 0) *at_++ = '-';
+    at_ += DigitCount(magnitude);
+    DigitsBefore(at_, magnitude);
+    *at_ = '\0';
+    return;
   }
   const uint32_t magnitude = Magnitude(value);
   const std::size_t sign = value < 0 ? 1 : 0;
@@ -224,6 +222,22 @@ void TextWriter::PutWhole(double value) {
       PutLiteral("inf");
     }
     return;
+  }
+  // A whole number from 1 to 2^31 - 1, as the readouts give, needs no rounding: its digits
+  // at once, found in 32-bit halves (the game's build has no 64-bit shifts).
+  if (exponent >= 1023 && exponent <= 1023 + 30) {
+    const uint32_t high = static_cast<uint32_t>(bits >> 32 & 0xFFFFF) | 0x100000u;
+    const auto low = static_cast<uint32_t>(bits);
+    const int below = 1075 - exponent;  // 22 to 52 bits below the binary point
+    const bool whole = below >= 32 ? low == 0 && (high & ((1u << (below - 32)) - 1u)) == 0
+                                   : (low & ((1u << below) - 1u)) == 0;
+    if (whole) {
+      const uint32_t magnitude =
+          below >= 32 ? high >> (below - 32) : high << (32 - below) | low >> below;
+      if (negative) Put('-');
+      PutIntegerOfAnyWidth(static_cast<int32_t>(magnitude), 0);
+      return;
+    }
   }
   if (exponent != 0) mantissa |= 0x10000000000000ull;
   // value = mantissa * 2^power

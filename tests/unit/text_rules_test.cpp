@@ -206,10 +206,13 @@ TEST(ConversionTest, RoundAndFloorMatchTheCLibraryAcrossEveryExponent) {
     const uint32_t word = static_cast<uint32_t>(bits);
     std::memcpy(&value, &word, sizeof value);
     const double widened = static_cast<double>(value);
-    const bool ok =
-        same(RoundedValue(value), std::round(widened)) &&
-        same(FlooredValue(value), std::floor(widened)) && ToInt32(widened) == reference(widened) &&
-        ToInt32(widened * 1.5) == reference(widened * 1.5) && ToInt32(value) == reference(widened);
+    const bool ok = same(RoundedValue(value), std::round(widened)) &&
+                    same(FlooredValue(value), std::floor(widened)) &&
+                    ToInt32(widened) == reference(widened) &&
+                    ToInt32(widened * 1.5) == reference(widened * 1.5) &&
+                    ToInt32(value) == reference(widened) &&
+                    FlooredInt32(value) == reference(std::floor(widened)) &&
+                    RoundedInt32(value) == reference(std::round(widened));
     if (!ok) {
       ADD_FAILURE() << "float bits 0x" << std::hex << word;
       ++mismatches;

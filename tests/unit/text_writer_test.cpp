@@ -190,7 +190,13 @@ TEST(TextWriterTest, IntegersAndWholeNumbersReadAsPrintfWritesThem) {
     writer.PutInteger(c.value, c.width);
     ExpectHolds(text.buffer, expected);
   }
-  for (const double value : {0.5, 1.5, 2.5, -0.0, -0.4, 2147483647.5, 1e20, -1e300}) {
+  // Whole numbers below 2^31 take a way of their own: its edges are where the whole part
+  // leaves the high 32 bits (2^21) and where the range ends.
+  for (const double value :
+       {0.5,          1.5,           2.5,          -0.0,          0.0,          -0.4,
+        2147483647.5, 1e20,          -1e300,       1.0,           -1.0,         2097151.0,
+        2097152.0,    2097153.0,     2097152.5,    4194305.0,     1048575.75,   1.0000000000000002,
+        2147483647.0, -2147483647.0, 2147483648.0, -2147483648.0, 1073741825.0, 3.0e9}) {
     SCOPED_TRACE(value);
     char expected[400];
     std::snprintf(expected, sizeof expected, "%.0f", value);
@@ -216,6 +222,27 @@ TEST(TextWriterTest, EveryNumberOfUpToSixDigitsReadsAsPrintfWritesIt) {
     TextWriter writer(text);
     writer.PutInteger(value, width);
     ASSERT_STREQ(text, expected) << "width " << width;
+  }
+}
+
+// Doubles of every exponent around the whole numbers' way, whole or with the lowest bits of
+// their fraction set, against printf.
+TEST(TextWriterTest, WholeNumbersOfEveryExponentReadAsPrintfWritesThem) {
+  std::mt19937_64 random(99u);
+  for (int i = 0; i < 200000; ++i) {
+    const uint64_t exponent = 1020 + random() % 40;
+    uint64_t mantissa = random() & 0xFFFFFFFFFFFFFull;
+    // Clear a random number of low bits, so that many are whole and some just miss it.
+    mantissa &= ~((uint64_t{1} << (random() % 53)) - 1);
+    const uint64_t bits = (random() & 1) << 63 | exponent << 52 | mantissa;
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    char expected[400];
+    std::snprintf(expected, sizeof expected, "%.0f", value);
+    TextBuffer text;
+    TextWriter writer(text);
+    writer.PutWhole(value);
+    ASSERT_STREQ(text, expected) << std::hex << bits;
   }
 }
 
