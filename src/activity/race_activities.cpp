@@ -204,24 +204,11 @@ void ShowEventName(int32_t raceType, TextBuffer& eventName) {
   if (SameText(eventName, kPlaceholderEventName)) eventName[0] = '\0';
 }
 
-// Whole buffers, 16 bytes at a time (SSE2 integer work, which the floating-point state does not
-// touch). Bytes after the terminator count too: that can only take two equal names for
-// different ones, which then costs a lookup, never a wrong name.
-__m128i Block(const TextBuffer& text, std::size_t at) {
-  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
-}
-
-bool SameBuffer(const TextBuffer& a, const TextBuffer& b) {
-  __m128i same = _mm_set1_epi8(-1);
-  for (std::size_t at = 0; at < kTextSize; at += 16) {
-    same = _mm_and_si128(same, _mm_cmpeq_epi8(Block(a, at), Block(b, at)));
-  }
-  return _mm_movemask_epi8(same) == 0xFFFF;
-}
-
+// A block at a time (SSE2 integer work, which the floating-point state does not touch).
 void CopyBuffer(TextBuffer& to, const TextBuffer& from) {
   for (std::size_t at = 0; at < kTextSize; at += 16) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), Block(from, at));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at)));
   }
 }
 
@@ -239,8 +226,10 @@ ShownEvent lastEvent;
 
 // Rewrites context.eventName into the name the race shows; gives the event's map.
 const char* ShowEvent(RaceContext& context) {
+  // Whole buffers: bytes after the terminator count too, which can only take two equal names
+  // for different ones (and cost a lookup), never the other way round.
   if (context.raceType == lastEvent.raceType &&
-      SameBuffer(context.eventName, lastEvent.givenName)) {
+      SameBytes(context.eventName, lastEvent.givenName, kTextSize)) {
     CopyBuffer(context.eventName, lastEvent.shownName);
     return lastEvent.imageKey;
   }

@@ -7,6 +7,7 @@
 #include "presence/presence.h"
 #include "tables/car_tables.h"
 #include "text/text_buffer.h"
+#include "text/text_writer.h"
 
 namespace tarvesk {
 namespace {
@@ -27,9 +28,10 @@ int32_t ModelKey(int32_t x, uint32_t raceHandle) {
 }
 
 // The car changes far less often than the texts around it: the last name looked up is kept
-// with its answer, and the same name again is compared rather than searched for.
+// with its length and answer, and the same name again is compared rather than searched for.
 struct LookedUpCar {
   TextBuffer name = {};
+  std::size_t length = 0;
   const CarShown* car = nullptr;  // the true answer for the empty name
 };
 
@@ -37,13 +39,13 @@ LookedUpCar lastCar;
 
 const CarShown* KnownCar(const char* name) {
   if (name == nullptr) return nullptr;
-  if (SameText(name, lastCar.name)) return lastCar.car;
+  // Only a name that fits is kept; a longer one matches no kept length.
+  const std::size_t length = SpanUntil(name, '\0', kTextSize);
+  if (length == lastCar.length && SameBytes(name, lastCar.name, length)) return lastCar.car;
   const CarShown* const car = FindCar(name);
-  // Only a name that fits is kept: a cut copy would stand for another name.
-  std::size_t length = 0;
-  while (length < kTextSize - 1 && name[length] != '\0') ++length;
-  if (name[length] == '\0') {
+  if (length < kTextSize) {
     CopyText(lastCar.name, name);
+    lastCar.length = length;
     lastCar.car = car;
   }
   return car;

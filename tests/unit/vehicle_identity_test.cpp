@@ -116,6 +116,10 @@ TEST_F(VehicleIdentityTest, WorldImageIsTheMakeOfAnExactlyMatchingNameWithItsSho
     const char* shown;
   } cases[] = {
       {"BMW M3 GTR", "car_bmw", "BMW M3 GTR"},
+      // Names of one length, one after the other.
+      {"Toyota MR2", "car_toyota", "Toyota MR2"},
+      {"Mazda RX-8", "car_mazda", "Mazda RX-8"},
+      {"Mazda RX-9", "", "Mazda RX-9"},
       {"Shelby GT500", "car_shelby_vintage", "Shelby GT500"},
       {"Mercedes-Benz SLR McLaren", "car_mclaren", "Mercedes-Benz SLR McLaren"},
       // Only the two Latin-1 names are spelt in ASCII, and only when they match whole.
