@@ -73,13 +73,18 @@ struct NameCopy {
 NameCopy worldCarName;
 NameCopy raceCarName;
 
+// 16 bytes of 0xFF, then 16 of 0: read from kLeading + 16 - n, the first n bytes are 0xFF.
+alignas(16) constexpr uint8_t kLeading[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                              0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+__m128i LeadingBytes(int count) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLeading + 16 - count));
+}
+
 // The name when all 128 bytes from its start are readable, as they are for the game's car
 // objects: 16 bytes at a time (SSE2 integer work, which the floating-point state does not
 // touch), since this runs on every tick.
 const char* CopyWholeName(NameCopy& copy, uint32_t nameAddress) {
-  // 16 bytes of 0xFF, then 16 of 0: read from kLeading + 16 - n, the first n bytes are 0xFF.
-  alignas(16) static const uint8_t kLeading[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                                   0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
   constexpr uint32_t kBlocks = kNameCapacity / 16;
   const __m128i zero = _mm_setzero_si128();
   auto* const blocks = reinterpret_cast<__m128i*>(copy.text);
@@ -92,8 +97,7 @@ const char* CopyWholeName(NameCopy& copy, uint32_t nameAddress) {
     const uint32_t ends = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, zero)));
     if (ends != 0) {
       // The game's bytes after the NUL are not the name's.
-      const int kept = __builtin_ctz(ends) + 1;
-      const __m128i mask = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLeading + 16 - kept));
+      const __m128i mask = LeadingBytes(__builtin_ctz(ends) + 1);
       _mm_store_si128(blocks + at, _mm_and_si128(_mm_load_si128(blocks + at), mask));
       // Blocks past the last name's end are 0 already: a steady name stores nothing more.
       for (uint32_t rest = at + 1; rest < copy.blocksInUse; ++rest) {
@@ -139,6 +143,41 @@ const char* CopyWholeName(NameCopy& copy, uint32_t nameAddress) {
   return name;
 }
 
+// Whether the name at nameAddress (all 128 bytes from it readable) is the text `held` holds:
+// its bytes up to its NUL, cut at 127 as a copy is, against held's, block by block.
+bool HoldsName(const TextBuffer& held, uint32_t nameAddress) {
+  constexpr uint32_t kBlocks = kNameCapacity / 16;
+  const __m128i zero = _mm_setzero_si128();
+  __m128i same = _mm_set1_epi8(-1);
+#pragma GCC unroll 8
+  for (uint32_t at = 0; at < kBlocks; ++at) {
+    char bytes[16];
+    ReadMemory(nameAddress + at * 16, bytes, sizeof bytes);
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+    uint32_t ends = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, zero)));
+    // A copy ends at byte 127 whatever the game holds there.
+    if (at == kBlocks - 1) ends |= 0x8000u;
+    const __m128i heldBlock = _mm_load_si128(reinterpret_cast<const __m128i*>(held) + at);
+    if (ends != 0) {
+      // The bytes before the end count; from it on held is 0, as a copy is.
+      const __m128i name = _mm_and_si128(block, LeadingBytes(__builtin_ctz(ends)));
+      same = _mm_and_si128(same, _mm_cmpeq_epi8(name, heldBlock));
+      return _mm_movemask_epi8(same) == 0xFFFF;
+    }
+    same = _mm_and_si128(same, _mm_cmpeq_epi8(block, heldBlock));
+  }
+  return false;  // not reached: the last block always ends the name
+}
+
+const char* NameUnlessHeld(NameCopy& copy, CheckedPointer& check, uint32_t base,
+                           uint32_t nameAddress, const TextBuffer& held) {
+  const uint32_t readable = ReadableAt(check, base, nameAddress - base, kNameCapacity);
+  if (readable == kNameCapacity) {
+    return HoldsName(held, nameAddress) ? held : CopyWholeName(copy, nameAddress);
+  }
+  return CopyReadableName(copy, nameAddress, readable);
+}
+
 // A car name inside the game's car object: copied whole into our buffer, so nothing later
 // reads the game's memory. A name that runs into unreadable memory before its NUL is no name;
 // one longer than 127 bytes is cut, as every text is.
@@ -182,6 +221,17 @@ const char* RaceCarName() {
   const uint32_t base = ReadWord(host_address::kRaceCarNameGlobal);
   return CopyName(raceCarName, raceCarCheck, base,
                   base + static_cast<uint32_t>(host_address::kRaceCarNameOffset));
+}
+
+const char* WorldCarNameUnlessHeld(const TextBuffer& held) {
+  const uint32_t base = ReadWord(host_address::kWorldCarNameGlobal);
+  return NameUnlessHeld(worldCarName, worldCarCheck, base,
+                        base + static_cast<uint32_t>(host_address::kWorldCarNameOffset), held);
+}
+const char* RaceCarNameUnlessHeld(const TextBuffer& held) {
+  const uint32_t base = ReadWord(host_address::kRaceCarNameGlobal);
+  return NameUnlessHeld(raceCarName, raceCarCheck, base,
+                        base + static_cast<uint32_t>(host_address::kRaceCarNameOffset), held);
 }
 
 void GetPlayerName(char* buffer, int32_t size) {

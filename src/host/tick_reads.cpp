@@ -156,14 +156,15 @@ bool ReadBusted(TickTape& tape) {
 
 void ReadRaceCar(TickTape& tape, uint32_t raceHandle) {
   if (KeepAnswer(tape, kReadRaceCarIsWorldCar, host::GetRaceCarIsWorldCar, raceHandle) != 0) {
-    if (raceHandle != kFixedCarRaceHandle) KeepCarName(tape, host::WorldCarName());
+    if (raceHandle != kFixedCarRaceHandle)
+      KeepCarName(tape, host::WorldCarNameUnlessHeld(keptCarName));
     return;
   }
   if (KeepAnswer(tape, kReadRaceCarIsModel, host::GetRaceCarIsModel, raceHandle) != 0) {
     KeepAnswer(tape, kReadRaceCarModel, host::GetRaceCarModel, raceHandle);
     return;
   }
-  KeepCarName(tape, host::RaceCarName());
+  KeepCarName(tape, host::RaceCarNameUnlessHeld(keptCarName));
 }
 
 void ReadRaceType(TickTape& tape, int32_t raceType, uint32_t raceHandle, uint32_t status) {
@@ -263,7 +264,7 @@ void ReadWorld(TickTape& tape, int32_t raceType) {
     ReadFrontEnd(tape);
     return;
   }
-  KeepCarName(tape, host::WorldCarName());
+  KeepCarName(tape, host::WorldCarNameUnlessHeld(keptCarName));
   if (KeepAnswer(tape, kReadPursuitPresent, host::GetPursuitPresent, -1) == 0) return;
   if (raceType == kPursuitEnd) return;
   if (!ReadBusted(tape)) ReadPursuit(tape);
@@ -329,7 +330,8 @@ bool SameReadings() {
   if (now.playerNameRead) {
     same = _mm_and_si128(same, SameBlocks(now.playerName, kept.playerName, kPlayerNameLimit));
   }
-  if (now.carNameRead) {
+  // The host hands back the kept name itself when the game's name is that text.
+  if (now.carNameRead && now.carName != keptCarName) {
     static const TextBuffer kNoName = {};
     same = _mm_and_si128(
         same, SameTextBlocks(now.carName != nullptr ? now.carName : kNoName, keptCarName));
