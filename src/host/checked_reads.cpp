@@ -145,7 +145,7 @@ const char* CopyWholeName(NameCopy& copy, uint32_t nameAddress) {
 
 // Whether the name at nameAddress (all 128 bytes from it readable) is the text `held` holds:
 // its bytes up to its NUL, cut at 127 as a copy is, against held's, block by block.
-bool HoldsName(const TextBuffer& held, uint32_t nameAddress) {
+bool HoldsName(const char* held, uint32_t nameAddress) {
   constexpr uint32_t kBlocks = kNameCapacity / 16;
   const __m128i zero = _mm_setzero_si128();
   __m128i same = _mm_set1_epi8(-1);
@@ -169,21 +169,19 @@ bool HoldsName(const TextBuffer& held, uint32_t nameAddress) {
   return false;  // not reached: the last block always ends the name
 }
 
-const char* NameUnlessHeld(NameCopy& copy, CheckedPointer& check, uint32_t base,
-                           uint32_t nameAddress, const TextBuffer& held) {
+// A car name inside the game's car object, whose address the global holds: copied whole into
+// our buffer, so nothing later reads the game's memory, unless it is the text `held` (when
+// not null) holds. A name that runs into unreadable memory before its NUL is no name; one
+// longer than 127 bytes is cut, as every text is.
+const char* CarName(NameCopy& copy, CheckedPointer& check, uint32_t global, int32_t offset,
+                    const char* held) {
+  const uint32_t base = ReadWord(global);
+  const uint32_t nameAddress = base + static_cast<uint32_t>(offset);
   const uint32_t readable = ReadableAt(check, base, nameAddress - base, kNameCapacity);
   if (readable == kNameCapacity) {
-    return HoldsName(held, nameAddress) ? held : CopyWholeName(copy, nameAddress);
+    if (held != nullptr && HoldsName(held, nameAddress)) return held;
+    return CopyWholeName(copy, nameAddress);
   }
-  return CopyReadableName(copy, nameAddress, readable);
-}
-
-// A car name inside the game's car object: copied whole into our buffer, so nothing later
-// reads the game's memory. A name that runs into unreadable memory before its NUL is no name;
-// one longer than 127 bytes is cut, as every text is.
-const char* CopyName(NameCopy& copy, CheckedPointer& check, uint32_t base, uint32_t nameAddress) {
-  const uint32_t readable = ReadableAt(check, base, nameAddress - base, kNameCapacity);
-  if (readable == kNameCapacity) return CopyWholeName(copy, nameAddress);
   return CopyReadableName(copy, nameAddress, readable);
 }
 
@@ -213,25 +211,20 @@ int32_t PlayerLapsCompleted(uint32_t status) {
 }
 
 const char* WorldCarName() {
-  const uint32_t base = ReadWord(host_address::kWorldCarNameGlobal);
-  return CopyName(worldCarName, worldCarCheck, base,
-                  base + static_cast<uint32_t>(host_address::kWorldCarNameOffset));
+  return CarName(worldCarName, worldCarCheck, host_address::kWorldCarNameGlobal,
+                 host_address::kWorldCarNameOffset, nullptr);
 }
 const char* RaceCarName() {
-  const uint32_t base = ReadWord(host_address::kRaceCarNameGlobal);
-  return CopyName(raceCarName, raceCarCheck, base,
-                  base + static_cast<uint32_t>(host_address::kRaceCarNameOffset));
+  return CarName(raceCarName, raceCarCheck, host_address::kRaceCarNameGlobal,
+                 host_address::kRaceCarNameOffset, nullptr);
 }
-
 const char* WorldCarNameUnlessHeld(const TextBuffer& held) {
-  const uint32_t base = ReadWord(host_address::kWorldCarNameGlobal);
-  return NameUnlessHeld(worldCarName, worldCarCheck, base,
-                        base + static_cast<uint32_t>(host_address::kWorldCarNameOffset), held);
+  return CarName(worldCarName, worldCarCheck, host_address::kWorldCarNameGlobal,
+                 host_address::kWorldCarNameOffset, held);
 }
 const char* RaceCarNameUnlessHeld(const TextBuffer& held) {
-  const uint32_t base = ReadWord(host_address::kRaceCarNameGlobal);
-  return NameUnlessHeld(raceCarName, raceCarCheck, base,
-                        base + static_cast<uint32_t>(host_address::kRaceCarNameOffset), held);
+  return CarName(raceCarName, raceCarCheck, host_address::kRaceCarNameGlobal,
+                 host_address::kRaceCarNameOffset, held);
 }
 
 void GetPlayerName(char* buffer, int32_t size) {
