@@ -32,16 +32,16 @@ int32_t PlusOne(int32_t value) { return static_cast<int32_t>(static_cast<uint32_
 // "Circuit (2nd Lap)", written in one pass: OpenTypeDetails writes the type's name and " (",
 // the caller appends the reading, CloseTypeDetails the ")". A type without a name shows no
 // details, though its reading is still asked of the game.
-const char* OpenTypeDetails(TextWriter& details, int32_t raceType) {
-  const char* const name = RaceTypeNames.Find(raceType);
+const Literal* OpenTypeDetails(TextWriter& details, int32_t raceType) {
+  const Literal* const name = RaceTypeNames.FindName(raceType);
   if (name != nullptr) {
-    details.PutText(name);
+    details.PutLiteral(*name);
     details.PutLiteral(" (");
   }
   return name;
 }
 
-void CloseTypeDetails(TextWriter& details, const char* name, RaceTexts& texts) {
+void CloseTypeDetails(TextWriter& details, const Literal* name, RaceTexts& texts) {
   if (name == nullptr) {
     texts.detailsText[0] = '\0';
     return;
@@ -55,7 +55,7 @@ void ComposeLapRace(const RaceContext& context, RaceTexts& texts, uint32_t playe
   int32_t totalLaps = 0;
   reads::GetLapCount(&totalLaps, context.raceHandle);
   TextWriter details(texts.detailsText);
-  const char* const name = OpenTypeDetails(details, context.raceType);
+  const Literal* const name = OpenTypeDetails(details, context.raceType);
   LapOrdinal(details, PlusOne(lapsCompleted), totalLaps);
   CloseTypeDetails(details, name, texts);
 }
@@ -64,7 +64,7 @@ void ComposeLapRace(const RaceContext& context, RaceTexts& texts, uint32_t playe
 void ComposeReadoutRace(const RaceContext& context, RaceTexts& texts,
                         void (*readout)(TextWriter&)) {
   TextWriter details(texts.detailsText);
-  const char* const name = OpenTypeDetails(details, context.raceType);
+  const Literal* const name = OpenTypeDetails(details, context.raceType);
   readout(details);
   CloseTypeDetails(details, name, texts);
 }
@@ -73,7 +73,7 @@ void ComposeDrift(const RaceContext& context, RaceTexts& texts) {
   int32_t score = 0;
   reads::GetDriftScore(&score, 0);
   TextWriter details(texts.detailsText);
-  const char* const name = OpenTypeDetails(details, context.raceType);
+  const Literal* const name = OpenTypeDetails(details, context.raceType);
   // Unlike the duel's points, a negative drift score is shown as it stands.
   GroupThousands(details, score, GroupVariant::kPoints);
   CloseTypeDetails(details, name, texts);
@@ -85,7 +85,7 @@ void ComposeCheckpoint(const RaceContext& context, RaceTexts& texts) {
   int32_t count = 0;
   reads::GetLapCount(&count, context.raceHandle);
   TextWriter details(texts.detailsText);
-  const char* const name = OpenTypeDetails(details, context.raceType);
+  const Literal* const name = OpenTypeDetails(details, context.raceType);
   details.PutInteger(reached);
   details.PutLiteral(" : ");
   details.PutInteger(PlusOne(count));
@@ -102,7 +102,7 @@ void ComposeCanyonDuel(const RaceContext& context, RaceTexts& texts) {
   reads::GetDuelPhase(&phase, context.raceHandle);
 
   TextWriter details(texts.detailsText);
-  const char* const name = OpenTypeDetails(details, context.raceType);
+  const Literal* const name = OpenTypeDetails(details, context.raceType);
   PointsReadout(details, phase);
   CloseTypeDetails(details, name, texts);
 

@@ -50,7 +50,6 @@ void ExpectAbsent(const TextTable<N>& table, const char* key) {
 TEST(TablesTest, EveryRowOfEveryTableIsFoundByItsKey) {
   ExpectEveryRowFindsItself(CarBrandKeys);
   ExpectEveryRowFindsItself(CarModelNames);
-  ExpectEveryRowFindsItself(RaceTypeNames.table);
   ExpectEveryRowFindsItself(CircuitTrackKeys.table);
   ExpectEveryRowFindsItself(SprintTrackKeys.table);
   ExpectEveryRowFindsItself(DriftTrackKeys.table);
@@ -79,6 +78,7 @@ TEST(TablesTest, AbsentKeysAreReportedAbsentAtEitherEndAndForNearMisses) {
     SCOPED_TRACE(key);
     EXPECT_FALSE(RaceTypeNames.Contains(key));
     EXPECT_EQ(RaceTypeNames.Find(key), nullptr);
+    EXPECT_EQ(RaceTypeNames.FindName(key), nullptr);
   }
 }
 
@@ -179,6 +179,25 @@ TEST(CarTablesTest, EveryModelNameHasABrandAndFourNamesServeTwoModels) {
     ASSERT_TRUE(CarModelNames.Contains(c.model));
     EXPECT_STREQ(CarModelNames.Value(c.model), c.name);
     EXPECT_STREQ(CarBrandKeys.Value(CarModelNames.Value(c.model)), c.brand);
+  }
+}
+
+// Each number of the game's list finds its own name, with the name's own length.
+TEST(RaceTypeNamesTest, EveryTypeOfTheGamesListFindsItsName) {
+#define TARVESK_RACE_TYPE_ROW(number, enumerator, name) {number, name},
+  const struct {
+    int32_t number;
+    const char* name;
+  } types[] = {TARVESK_RACE_TYPES(TARVESK_RACE_TYPE_ROW)};
+#undef TARVESK_RACE_TYPE_ROW
+  for (const auto& type : types) {
+    SCOPED_TRACE(type.name);
+    const Literal* name = RaceTypeNames.FindName(type.number);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(std::string(name->text, name->length), type.name);
+    EXPECT_EQ(name->length, std::strlen(name->text));
+    EXPECT_STREQ(RaceTypeNames.Find(type.number), type.name);
+    EXPECT_STREQ(RaceTypeNames.Name(type.number), type.name);
   }
 }
 
