@@ -128,7 +128,8 @@ void TitleCaseName(char* text) {
   }
   std::size_t at = 1;
   for (; at + 16 <= length; at += 16) LowerInsideWords(text + at, at == 1);
-  if (at < length) LowerInsideWords(text + length - 16, length == 17);
+  // The rest in one window ending at the terminator; the loop has done position 1.
+  if (at < length) LowerInsideWords(text + length - 16, false);
 }
 
 }  // namespace tarvesk
