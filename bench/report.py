@@ -38,16 +38,16 @@ def table_steps(out, lines):
     listed = steps.parse_listed(read_text(f"{out}/steps_rows.tsv"))
     plugin, _ = steps.parse_rows(read_text(f"{out}/steps_plugin.tsv"))
     floor, _ = steps.parse_rows(read_text(f"{out}/steps_floor.tsv"))
-    ideal = f"steady <= {targets.steady_ideal}"
+    cap = f"steady <= {targets.steady_most}"
     lines.append("Table 1. Instructions per tick of the shipped tarvesk.asi inside the simulated "
                  "game under Wine (single-stepped; the game's routines and Discord not counted)")
     lines.append("")
     lines.append(f"| {'path':<28} | {'inputs':<9} | {'floor':>5} | {'steady':>6} | "
                  f"{'changing':>8} | {'steady/floor':>12} | {'steady ok':<9} | "
-                 f"{ideal:<{len(ideal)}} | {'changing ok':<11} |")
+                 f"{cap:<{len(cap)}} | {'changing ok':<11} |")
     lines.append(f"|{'-' * 30}|{'-' * 11}|{'-' * 6}:|{'-' * 7}:|{'-' * 9}:|{'-' * 13}:|"
-                 f"{'-' * 11}|{'-' * (len(ideal) + 2)}|{'-' * 13}|")
-    rows = ratio_met = ideal_met = changing_met = 0
+                 f"{'-' * 11}|{'-' * (len(cap) + 2)}|{'-' * 13}|")
+    rows = ratio_met = cap_met = changing_met = 0
     for path, inputs, mode in listed:
         if mode != "steady":
             continue
@@ -57,21 +57,21 @@ def table_steps(out, lines):
         if steady is None or changing is None or floor_steady is None or floor_steady.counted <= 0:
             continue
         ratio = steady.counted / floor_steady.counted
-        marks = (ratio <= targets.steady_ratio, steady.counted <= targets.steady_ideal,
+        marks = (ratio <= targets.steady_ratio, steady.counted <= targets.steady_most,
                  changing.counted <= targets.changing)
         rows += 1
         ratio_met += marks[0]
-        ideal_met += marks[1]
+        cap_met += marks[1]
         changing_met += marks[2]
-        ratio_ok, ideal_ok, changing_ok = ("yes" if mark else "NO" for mark in marks)
+        ratio_ok, cap_ok, changing_ok = ("yes" if mark else "NO" for mark in marks)
         lines.append(f"| {path:<28} | {inputs:<9} | {floor_steady.counted:>5} | "
                      f"{steady.counted:>6} | {changing.counted:>8} | {ratio:>12.2f} | "
-                     f"{ratio_ok:<9} | {ideal_ok:<{len(ideal)}} | {changing_ok:<11} |")
+                     f"{ratio_ok:<9} | {cap_ok:<{len(cap)}} | {changing_ok:<11} |")
     whole = not steps.faults(listed, plugin, floor)
     lines.append("")
     lines.append(f"Targets met: steady at most {targets.steady_ratio:g}x the floor on "
-                 f"{ratio_met} of {rows} rows; steady at most {targets.steady_ideal} "
-                 f"instructions (the ideal) on {ideal_met} of {rows}; changing at most "
+                 f"{ratio_met} of {rows} rows; steady at most {targets.steady_most} "
+                 f"instructions on {cap_met} of {rows}; changing at most "
                  f"{targets.changing:,} on {changing_met} of {rows}. "
                  + ("The floor's calls into the game equal the plug-in's on every row."
                     if whole else "Some rows are missing or wrong: see scripts/bench's "

@@ -25,7 +25,7 @@ from game_folder import windows_path  # noqa: E402
 
 Row = collections.namedtuple('Row', 'counted plugin system trampoline calls signature updates '
                                     'unstepped')
-Targets = collections.namedtuple('Targets', 'check steady_ratio steady_ideal changing')
+Targets = collections.namedtuple('Targets', 'check steady_ratio steady_most changing')
 
 
 def read_targets(path=TARGETS):
@@ -43,7 +43,7 @@ def read_targets(path=TARGETS):
     try:
         check = {'on': True, 'off': False}[values.pop('check')]
         targets = Targets(check, float(values.pop('steady_ratio')),
-                          int(values.pop('steady_ideal')), int(values.pop('changing')))
+                          int(values.pop('steady_most')), int(values.pop('changing')))
     except KeyError as missing:
         raise ValueError('%s: no %s, or it is not on or off' % (path, missing)) from None
     if values:
@@ -116,6 +116,8 @@ def faults(listed, plugin, floor, targets=None):
             found.append('%s: %d instructions, %.2fx the floor\'s %d, over %gx' % (
                 name, mine.counted, mine.counted / theirs.counted, theirs.counted,
                 targets.steady_ratio))
+        if mode == 'steady' and mine.counted > targets.steady_most:
+            found.append('%s: %d instructions, over %d' % (name, mine.counted, targets.steady_most))
         if mode == 'changing' and mine.counted > targets.changing:
             found.append('%s: %d instructions, over %d' % (name, mine.counted, targets.changing))
     if not listed:

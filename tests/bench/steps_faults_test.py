@@ -13,7 +13,7 @@ import steps  # noqa: E402
 
 STEADY = ('free roam', 'longest', 'steady')
 CHANGING = ('free roam', 'longest', 'changing')
-TARGETS = steps.Targets(check=True, steady_ratio=2.0, steady_ideal=500, changing=3000)
+TARGETS = steps.Targets(check=True, steady_ratio=2.0, steady_most=500, changing=3000)
 
 
 def tables():
@@ -39,6 +39,13 @@ def drop(build, key):
     return apply
 
 
+def both(first, second):
+    def apply(listed, plugin, floor):
+        first(listed, plugin, floor)
+        second(listed, plugin, floor)
+    return apply
+
+
 def no_rows(listed, plugin, floor):
     listed.clear()
 
@@ -53,6 +60,11 @@ CASES = [
      'free roam, longest, steady: 401 instructions, 2.00x the floor\'s 200, over 2x'),
     ('steady over the ratio of a smaller floor', change('floor', STEADY, counted=149), TARGETS,
      'free roam, longest, steady: 300 instructions, 2.01x the floor\'s 149, over 2x'),
+    ('steady exactly at the cap', both(change('floor', STEADY, counted=260),
+                                       change('plugin', STEADY, counted=500)), TARGETS, None),
+    ('steady over the cap within the ratio', both(change('floor', STEADY, counted=260),
+                                                  change('plugin', STEADY, counted=501)),
+     TARGETS, 'free roam, longest, steady: 501 instructions, over 500'),
     ('changing just over the limit', change('plugin', CHANGING, counted=3001), TARGETS,
      'free roam, longest, changing: 3001 instructions, over 3000'),
     ('over both, targets not given', change('plugin', CHANGING, counted=9000), None, None),
@@ -102,7 +114,7 @@ class FaultsTest(unittest.TestCase):
                          [('a', 'b', 'steady'), ('c', 'd', 'changing')])
 
 
-BODY = 'steady_ratio = 2.5  # a note\nsteady_ideal = 450\nchanging = 2800\n'
+BODY = 'steady_ratio = 2.5  # a note\nsteady_most = 450\nchanging = 2800\n'
 
 # (targets file, what it reads as, or None when it must be refused)
 TARGET_FILES = [
