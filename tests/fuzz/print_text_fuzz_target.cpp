@@ -1,9 +1,9 @@
-// Presence texts are written by PrintText, which formats the few conversions the texts use by
-// itself instead of calling vsnprintf on every tick, and piece by piece by a TextWriter, as the
-// composer writes them. Both must give the C library's text to the byte. The fuzzer writes
+// Presence texts are written piece by piece by a TextWriter, each piece the way a printf
+// conversion would write it, and must give the C library's text to the byte. The fuzzer writes
 // formats from those conversions (%s, %d, %0Nd, %.0f, %%) with literal text between them and
-// arguments of any value, prints each all three ways into 128 bytes and aborts on the first
-// difference.
+// arguments of any value, and writes each into 128 bytes three ways: by vsnprintf, by a
+// TextWriter driven from the format in one go, and by a TextWriter in two halves as a composer
+// continues a text. It aborts on the first difference.
 #include <cmath>
 #include <cstdarg>
 #include <cstdint>
@@ -13,6 +13,7 @@
 #include <string>
 #include <tuple>
 
+#include "format_writer.h"
 #include "fuzz_input.h"
 #include "text/text_buffer.h"
 #include "text/text_writer.h"
@@ -22,7 +23,7 @@ namespace {
 
 constexpr int kMaxArguments = 4;
 
-// The printf library's own answer, through the same variadic door PrintText has.
+// The printf library's own answer, through the same variadic door WriteFormat has.
 [[gnu::format(printf, 2, 3)]] void LibraryPrint(char (&target)[kTextSize], const char* format,
                                                 ...) {
   std::va_list arguments;
@@ -133,9 +134,9 @@ void Compare(const std::string& format, const std::tuple<Arguments...>& argument
   std::memset(library, 0x55, sizeof library);
   std::apply(
       [&](auto... values) {
-        // One int too many never hurts a printf, and keeps a format without conversions
-        // from being a bare non-literal format.
-        PrintText(direct, format.c_str(), values..., 0);
+        // One int too many never hurts a printf (nor the format writer), and keeps a format
+        // without conversions from being a bare non-literal format.
+        test::WriteFormat(direct, format.c_str(), values..., 0);
         LibraryPrint(library, format.c_str(), values..., 0);
       },
       arguments);

@@ -1,5 +1,3 @@
-#include "text/text_buffer.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,10 +8,12 @@
 #include <random>
 #include <string>
 
+#include "format_writer.h"
+
 namespace tarvesk {
 namespace {
 
-// PrintText must give snprintf's text byte for byte, whichever way it gets there. Every byte
+// Each conversion put through a TextWriter must give snprintf's text byte for byte. Every byte
 // of the buffer is compared, from a buffer filled with garbage, so a missing terminator or a
 // stray write past it shows too.
 #define EXPECT_PRINTS_LIKE_SNPRINTF(...)                                \
@@ -22,7 +22,7 @@ namespace {
     TextBuffer theirs;                                                  \
     std::memset(ours, 0x5A, sizeof ours);                               \
     std::memset(theirs, 0x5A, sizeof theirs);                           \
-    PrintText(ours, __VA_ARGS__);                                       \
+    test::WriteFormat(ours, __VA_ARGS__);                               \
     const int full = std::snprintf(theirs, sizeof theirs, __VA_ARGS__); \
     ASSERT_GE(full, 0);                                                 \
     EXPECT_EQ(std::string(ours), std::string(theirs)) << #__VA_ARGS__;  \
@@ -31,7 +31,7 @@ namespace {
         << "bytes after the text differ, used " << used;                \
   } while (false)
 
-TEST(PrintTextTest, MatchesSnprintfForThePresenceFormats) {
+TEST(TextWriterFormatTest, MatchesSnprintfForThePresenceFormats) {
   const int32_t min = std::numeric_limits<int32_t>::min();
   const int32_t max = std::numeric_limits<int32_t>::max();
   EXPECT_PRINTS_LIKE_SNPRINTF("%s (%s)", "Circuit", "Final Lap");
@@ -52,9 +52,10 @@ TEST(PrintTextTest, MatchesSnprintfForThePresenceFormats) {
   EXPECT_PRINTS_LIKE_SNPRINTF("%%%s%%", "x");
 }
 
-// "%.0f" of any double is its own work too (the C library's formatter runs on the x87 unit
-// in the game): halves to even, values beyond any integer type, the smallest, inf and nan.
-TEST(PrintTextTest, PrintsEveryDoubleItselfAsSnprintfDoes) {
+// "%.0f" of any double is the writer's own work too (the C library's formatter would run on the
+// x87 unit in the game): halves to even, values beyond any integer type, the smallest, inf and
+// nan.
+TEST(TextWriterFormatTest, PrintsEveryDoubleItselfAsSnprintfDoes) {
   EXPECT_PRINTS_LIKE_SNPRINTF("%.0f", 2.5);
   EXPECT_PRINTS_LIKE_SNPRINTF("%.0f", 3.5);
   EXPECT_PRINTS_LIKE_SNPRINTF("%.0f|%.0f|%.0f", 0.5, -0.5, 0.5000000000000001);
@@ -71,14 +72,7 @@ TEST(PrintTextTest, PrintsEveryDoubleItselfAsSnprintfDoes) {
   EXPECT_PRINTS_LIKE_SNPRINTF("%.0f", -std::numeric_limits<double>::quiet_NaN());
 }
 
-// Conversions it does not do itself still come out as snprintf's.
-TEST(PrintTextTest, FallsBackToSnprintfForEverythingElse) {
-  EXPECT_PRINTS_LIKE_SNPRINTF("%s then %x", "direct part", 255u);
-  EXPECT_PRINTS_LIKE_SNPRINTF("%5d|%-3d|%.2f", 42, 7, 1.005);
-  EXPECT_PRINTS_LIKE_SNPRINTF("%d %10d", 1, 2);
-}
-
-TEST(PrintTextTest, CutsAt127BytesLikeSnprintf) {
+TEST(TextWriterFormatTest, CutsAt127BytesLikeSnprintf) {
   for (const std::size_t length : {120u, 125u, 126u, 127u, 128u, 200u}) {
     SCOPED_TRACE(length);
     const std::string name(length, 'N');
@@ -90,7 +84,7 @@ TEST(PrintTextTest, CutsAt127BytesLikeSnprintf) {
   }
 }
 
-TEST(PrintTextTest, MatchesSnprintfOverManyNumbers) {
+TEST(TextWriterFormatTest, MatchesSnprintfOverManyNumbers) {
   std::mt19937 random(20240611u);
   std::uniform_int_distribution<int32_t> any(std::numeric_limits<int32_t>::min(),
                                              std::numeric_limits<int32_t>::max());
