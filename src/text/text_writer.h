@@ -133,7 +133,6 @@ class TextWriter {
 
   std::size_t Length() const { return kTextSize - 1 - Room(); }
   std::size_t Room() const { return static_cast<std::size_t>(end_ - at_); }
-  const char* Text() const { return end_ - (kTextSize - 1); }
 
  private:
   TextWriter(char* at, char* end) : at_(at), end_(end) {}
