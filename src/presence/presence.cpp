@@ -71,10 +71,17 @@ bool SameFrom(const TextBuffer& a, const TextBuffer& b, std::size_t at) {
   }
 }
 
+// Where SameConverted writes a text's conversion. The conversion writes only from `at` to the
+// terminator, but SameFrom loads whole blocks; the bytes it loads and masks off are then the
+// zeros of load time or an earlier conversion's, never undefined memory. Kept here rather than
+// zeroed on the stack for each call, which would cost a store per block on every compare of
+// such a text. Only a publish writes it, so the cache's rule above (one publish at a time)
+// holds for it too.
+TextBuffer converted;
+
 // A text with a byte of 0x80 or above at `at`, whose bytes before it are ASCII and the same
 // as the slot's: the rest is compared in the form it would be stored in.
 [[gnu::noinline]] bool SameConverted(const char* text, const TextBuffer& slot, std::size_t at) {
-  TextBuffer converted;
   ToDiscordText(converted, text, at);
   return SameFrom(converted, slot, at);
 }
