@@ -1,6 +1,7 @@
 // Texts taken 16 bytes at a time with SSE2 integer instructions (the plug-in is built for SSE2;
 // these touch no floating-point state). Comparing and converting a text byte by byte costs
-// about eight instructions a byte, on every publish of the game's every tick.
+// about eight instructions a byte, for every text of every publish: a steady tick publishes
+// nothing, but every tick that changes what is shown pays it.
 #pragma once
 
 #include <emmintrin.h>
