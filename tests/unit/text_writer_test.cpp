@@ -1,8 +1,6 @@
 #include "text/text_writer.h"
 
 #include <gtest/gtest.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +8,8 @@
 #include <limits>
 #include <random>
 #include <string>
+
+#include "page_end_bytes.h"
 
 namespace tarvesk {
 namespace {
@@ -32,39 +32,6 @@ void ExpectHolds(const TextBuffer& buffer, const std::string& expected) {
   }
 }
 
-// Two pages, the second not readable: a text ending at the first page's last byte shows any
-// read past the end that leaves the aligned block holding it.
-class GuardedPage {
- public:
-  GuardedPage() : size_(static_cast<std::size_t>(sysconf(_SC_PAGESIZE))) {
-    void* pages =
-        mmap(nullptr, 2 * size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (pages == MAP_FAILED) return;
-    base_ = static_cast<char*>(pages);
-    if (mprotect(base_ + size_, size_, PROT_NONE) != 0) {
-      munmap(base_, 2 * size_);
-      base_ = nullptr;
-    }
-  }
-  ~GuardedPage() {
-    if (base_ != nullptr) munmap(base_, 2 * size_);
-  }
-  GuardedPage(const GuardedPage&) = delete;
-  GuardedPage& operator=(const GuardedPage&) = delete;
-
-  bool Ready() const { return base_ != nullptr; }
-  // Places text so that its terminator is the last readable byte.
-  const char* AtEnd(const std::string& text) {
-    char* const start = base_ + size_ - text.size() - 1;
-    std::memcpy(start, text.c_str(), text.size() + 1);
-    return start;
-  }
-
- private:
-  std::size_t size_;
-  char* base_ = nullptr;
-};
-
 std::string Letters(std::size_t length) {
   std::string text;
   for (std::size_t i = 0; i < length; ++i) text.push_back(static_cast<char>('a' + i % 26));
@@ -72,19 +39,19 @@ std::string Letters(std::size_t length) {
 }
 
 TEST(SpanUntilTest, FindsTheFirstEndAtEveryAlignmentAndNeverReadsBeyondItsBlock) {
-  GuardedPage page;
-  ASSERT_TRUE(page.Ready());
   for (std::size_t length = 0; length <= 70; ++length) {
     SCOPED_TRACE(length);
     const std::string text = Letters(length);
-    const char* const placed = page.AtEnd(text);
-    EXPECT_EQ(SpanUntil(placed, '\0', SIZE_MAX), length);
-    EXPECT_EQ(SpanUntil(placed, '%', SIZE_MAX), length);
+    // The terminator is the last readable byte.
+    const test::PageEndBytes placed(text + '\0');
+    EXPECT_EQ(SpanUntil(placed.data(), '\0', SIZE_MAX), length);
+    EXPECT_EQ(SpanUntil(placed.data(), '%', SIZE_MAX), length);
     // A stop byte anywhere inside ends the span there, also in the text's last block.
     for (std::size_t at = 0; at < length; ++at) {
       std::string stopped = text;
       stopped[at] = '%';
-      EXPECT_EQ(SpanUntil(page.AtEnd(stopped), '%', SIZE_MAX), at);
+      const test::PageEndBytes stoppedPlaced(stopped + '\0');
+      EXPECT_EQ(SpanUntil(stoppedPlaced.data(), '%', SIZE_MAX), at);
     }
   }
 }
@@ -127,14 +94,13 @@ TEST(TextWriterTest, PutTextAndPutBytesCopyWhatFitsAtEveryLengthAndOffset) {
 }
 
 TEST(TextWriterTest, PutTextReadsAGuardedTextToItsLastByte) {
-  GuardedPage page;
-  ASSERT_TRUE(page.Ready());
   for (std::size_t length = 0; length <= 140; ++length) {
     SCOPED_TRACE(length);
     const std::string text = Letters(length);
+    const test::PageEndBytes placed(text + '\0');
     Filled target;
     TextWriter writer(target.buffer);
-    writer.PutText(page.AtEnd(text));
+    writer.PutText(placed.data());
     ExpectHolds(target.buffer, text);
   }
 }
