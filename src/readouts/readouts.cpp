@@ -84,32 +84,4 @@ void CostToStateReadout(TextWriter& text) {
   GroupThousands(text, FlooredInt32(cost), GroupVariant::kPlain);
 }
 
-namespace {
-
-// A readout into a buffer of its own is the same readout written from the buffer's start.
-template <void (*Readout)(TextWriter&)>
-void IntoBuffer(TextBuffer& text) {
-  TextWriter writer(text);
-  Readout(writer);
-}
-
-}  // namespace
-
-void PointsReadout(TextBuffer& text, int32_t phase) {
-  TextWriter writer(text);
-  PointsReadout(writer, phase);
-}
-
-int32_t DistanceReadout(TextBuffer& text) {
-  TextWriter writer(text);
-  return DistanceReadout(writer);
-}
-
-void SpeedReadout(TextBuffer& text) { IntoBuffer<SpeedReadout>(text); }
-void CompletionReadout(TextBuffer& text) { IntoBuffer<CompletionReadout>(text); }
-void TimeLeftReadout(TextBuffer& text) { IntoBuffer<TimeLeftReadout>(text); }
-void BountyReadout(TextBuffer& text) { IntoBuffer<BountyReadout>(text); }
-void CopsDisabledReadout(TextBuffer& text) { IntoBuffer<CopsDisabledReadout>(text); }
-void CostToStateReadout(TextBuffer& text) { IntoBuffer<CostToStateReadout>(text); }
-
 }  // namespace tarvesk

@@ -1,10 +1,9 @@
 // Single numbers fetched from the game and written as display text. Each readout calls its host
-// routines in a fixed order and either appends to a text being written or fills a buffer whole.
+// routines in a fixed order and appends to a text being written.
 #pragma once
 
 #include <cstdint>
 
-#include "text/text_buffer.h"
 #include "text/text_writer.h"
 
 namespace tarvesk {
@@ -18,14 +17,5 @@ void TimeLeftReadout(TextWriter& text);
 void BountyReadout(TextWriter& text);
 void CopsDisabledReadout(TextWriter& text);
 void CostToStateReadout(TextWriter& text);
-
-void PointsReadout(TextBuffer& text, int32_t phase);
-int32_t DistanceReadout(TextBuffer& text);
-void SpeedReadout(TextBuffer& text);
-void CompletionReadout(TextBuffer& text);
-void TimeLeftReadout(TextBuffer& text);
-void BountyReadout(TextBuffer& text);
-void CopsDisabledReadout(TextBuffer& text);
-void CostToStateReadout(TextBuffer& text);
 
 }  // namespace tarvesk

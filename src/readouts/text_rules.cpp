@@ -52,11 +52,6 @@ void LapOrdinal(TextWriter& text, int32_t lap, int32_t totalLaps) {
   text.PutLiteral(" Lap");
 }
 
-void LapOrdinal(TextBuffer& text, int32_t lap, int32_t totalLaps) {
-  TextWriter writer(text);
-  LapOrdinal(writer, lap, totalLaps);
-}
-
 void FormatRaceClock(TextWriter& text, float seconds) {
   // The minute and hour divisions are single precision, each result stored as a float, so the
   // clock turns over exactly where the game's own arithmetic does.
@@ -86,10 +81,6 @@ void FormatRaceClock(TextWriter& text, float seconds) {
   text.PutInteger(hundredths, 2);
 }
 
-void FormatRaceClock(TextBuffer& text, float seconds) {
-  TextWriter writer(text);
-  FormatRaceClock(writer, seconds);
-}
 
 namespace {
 

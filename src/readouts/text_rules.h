@@ -10,15 +10,14 @@ namespace tarvesk {
 
 enum class GroupVariant { kPlain, kPoints, kCash };
 
-// Each rule appends to a text being written, or writes a buffer whole.
+// Each rule appends to a text being written; the two the composer also starts a text with can
+// write a buffer whole.
 void GroupThousands(TextWriter& text, int32_t value, GroupVariant variant);
 void GroupThousands(TextBuffer& text, int32_t value, GroupVariant variant);
 void PlaceOrdinal(TextWriter& text, int32_t place);
 void PlaceOrdinal(TextBuffer& text, int32_t place);
 void LapOrdinal(TextWriter& text, int32_t lap, int32_t totalLaps);
-void LapOrdinal(TextBuffer& text, int32_t lap, int32_t totalLaps);
 void FormatRaceClock(TextWriter& text, float seconds);
-void FormatRaceClock(TextBuffer& text, float seconds);
 // Rewrites a name the game gives in capitals into its display form, in place.
 void TitleCaseName(char* text);
 

@@ -14,6 +14,7 @@
 #include "fake_discord.h"
 #include "presence/presence.h"
 #include "sim_host.h"
+#include "write_into.h"
 
 namespace tarvesk {
 namespace {
@@ -37,7 +38,7 @@ class ReadoutsTest : public ::testing::Test {
   }
   static std::string Distance(int32_t* result) {
     TextBuffer text = {};
-    *result = DistanceReadout(text);
+    *result = test::WriteInto(text, DistanceReadout);
     return std::string(text, strnlen(text, sizeof text));
   }
 };
@@ -65,14 +66,14 @@ void PrintTo(const ExpectedCall& call, std::ostream* out) {
   *out << ")";
 }
 
-const Readout kPoints = [](TextBuffer& t) { PointsReadout(t, -7); };
-const Readout kDistance = [](TextBuffer& t) { DistanceReadout(t); };
-const Readout kSpeed = [](TextBuffer& t) { SpeedReadout(t); };
-const Readout kCompletion = [](TextBuffer& t) { CompletionReadout(t); };
-const Readout kTimeLeft = [](TextBuffer& t) { TimeLeftReadout(t); };
-const Readout kBounty = [](TextBuffer& t) { BountyReadout(t); };
-const Readout kCopsDisabled = [](TextBuffer& t) { CopsDisabledReadout(t); };
-const Readout kCostToState = [](TextBuffer& t) { CostToStateReadout(t); };
+const Readout kPoints = [](TextBuffer& t) { test::WriteInto(t, PointsReadout, -7); };
+const Readout kDistance = [](TextBuffer& t) { test::WriteInto(t, DistanceReadout); };
+const Readout kSpeed = [](TextBuffer& t) { test::WriteInto(t, SpeedReadout); };
+const Readout kCompletion = [](TextBuffer& t) { test::WriteInto(t, CompletionReadout); };
+const Readout kTimeLeft = [](TextBuffer& t) { test::WriteInto(t, TimeLeftReadout); };
+const Readout kBounty = [](TextBuffer& t) { test::WriteInto(t, BountyReadout); };
+const Readout kCopsDisabled = [](TextBuffer& t) { test::WriteInto(t, CopsDisabledReadout); };
+const Readout kCostToState = [](TextBuffer& t) { test::WriteInto(t, CostToStateReadout); };
 
 TEST_F(ReadoutsTest,
        EachAsksItsRoutinesInOrderWithTheirArgumentsAndShowsThePresetsWhenNothingIsWritten) {
@@ -104,7 +105,7 @@ TEST_F(ReadoutsTest, PointsPassTheDuelPhaseThrough) {
   for (const int32_t phase : {0, 1, INT32_MIN, INT32_MAX}) {
     sim::ResetHost();
     TextBuffer text = {};
-    PointsReadout(text, phase);
+    test::WriteInto(text, PointsReadout, phase);
     ASSERT_EQ(sim::CallsTo("GetDuelPoints").size(), 1u);
     EXPECT_EQ(sim::CallsTo("GetDuelPoints")[0].args[1], phase);
   }

@@ -10,6 +10,8 @@
 #include <random>
 #include <string>
 
+#include "write_into.h"
+
 namespace tarvesk {
 namespace {
 
@@ -101,7 +103,7 @@ TEST(OrdinalTest, PlacesAndLapsTakeTheSuffixOfTheLastDigitExceptElevenToThirteen
     const std::string placeText = c.place;
     const std::string expectedLap = placeText.substr(0, placeText.size() - 5) + "Lap";
     Text lap;
-    LapOrdinal(lap.buffer, c.number, c.number == 20 ? 21 : 20);
+    test::WriteInto(lap.buffer, LapOrdinal, c.number, c.number == 20 ? 21 : 20);
     EXPECT_EQ(lap.str(), expectedLap);
   }
 }
@@ -118,7 +120,7 @@ TEST(OrdinalTest, LapEqualToTheTotalIsTheFinalLapWhateverTheNumbers) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.lap << " of " << c.total);
     Text text;
-    LapOrdinal(text.buffer, c.lap, c.total);
+    test::WriteInto(text.buffer, LapOrdinal, c.lap, c.total);
     EXPECT_EQ(text.str(), c.text);
   }
 }
@@ -142,7 +144,7 @@ TEST(FormatRaceClockTest, ShowsSecondsMinutesOrHoursWithTruncatedHundredths) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.seconds);
     Text text;
-    FormatRaceClock(text.buffer, c.seconds);
+    test::WriteInto(text.buffer, FormatRaceClock, c.seconds);
     EXPECT_EQ(text.str(), c.text);
   }
 }
@@ -151,14 +153,14 @@ TEST(FormatRaceClockTest, ValuesBeyondTheIntegerRangeGiveDefinedTexts) {
   // Minutes and hours still fit; the whole seconds do not and convert to INT32_MIN, whose
   // remainder by 60 is -8.
   Text large;
-  FormatRaceClock(large.buffer, 3e9f);
+  test::WriteInto(large.buffer, FormatRaceClock, 3e9f);
   EXPECT_EQ(large.str(), "833333:20:-8.00");
 
   // Nothing here may be undefined; each conversion falls back to INT32_MIN.
   for (const float seconds : {kNaN, kInf, -kInf}) {
     SCOPED_TRACE(seconds);
     Text text;
-    FormatRaceClock(text.buffer, seconds);
+    test::WriteInto(text.buffer, FormatRaceClock, seconds);
     EXPECT_EQ(text.str(), "-2147483648:-8:-8.-2147483648");
   }
 }
