@@ -11,7 +11,6 @@
 
 #include "fake_discord.h"
 #include "page_end_bytes.h"
-#include "presence/discord_text.h"
 #include "presence/fixed_texts.h"
 #include "tables/image_keys.h"
 
@@ -262,6 +261,24 @@ TEST_F(PresenceTest, TextsEndingAtAnUnreadablePageAreComparedUpToTheirEnd) {
   }
 }
 
+// The model's own conversion, apart from the one under test: Latin-1 to UTF-8 byte by byte, the
+// text cut before the first character that would not fit whole in kTextSize - 1 bytes.
+std::string PlainUtf8(const char* latin1) {
+  std::string utf8;
+  for (const char* at = latin1; *at != '\0'; ++at) {
+    const auto byte = static_cast<unsigned char>(*at);
+    if (byte < 0x80) {
+      if (utf8.size() + 1 > kTextSize - 1) break;
+      utf8 += *at;
+    } else {
+      if (utf8.size() + 2 > kTextSize - 1) break;
+      utf8 += static_cast<char>(0xC0 | byte >> 6);
+      utf8 += static_cast<char>(0x80 | (byte & 0x3F));
+    }
+  }
+  return utf8;
+}
+
 // A plain model of the publish: each given text converted on its own, the update sent when any
 // of them differs from its slot. Texts drift by small edits at any place, so that they share
 // long starts with what was sent, in all the block positions and alignments; now and then a
@@ -320,8 +337,7 @@ TEST_F(PresenceTest, AnySequenceOfTextsSendsWhatAPlainComparisonSends) {
         std::memcpy(at, texts[slot].c_str(), texts[slot].size() + 1);
         given[slot] = at;
       }
-      TextBuffer converted;
-      ToDiscordText(converted, given[slot]);
+      const std::string converted = PlainUtf8(given[slot]);
       changed = changed || model[slot] != converted;
       model[slot] = converted;
     }
