@@ -27,7 +27,7 @@ void TitleCaseName(char* text);
 // Inlined, the results stay in SSE registers; being integer work, they are the same under
 // any rounding mode, flush-to-zero or unmasked exception the game may have set.
 
-// A float's fields, for the two rules below.
+// A float's fields, for the rules below.
 struct FloatFields {
   uint32_t bits;
   uint32_t exponent;  // biased: 127 is 2^0, 150 and above have no fraction bits left
@@ -44,13 +44,25 @@ struct FloatFields {
   return negative ? -magnitude : magnitude;
 }
 
+// The magnitude of a float with fraction bits left (exponent 126 to 149), rounded half away
+// from zero, and (exponent 127 to 149) rounded down, the sign taken into account: the one bit
+// logic behind both the double and the 32-bit integer forms below.
+[[gnu::always_inline]] inline uint32_t RoundedMagnitude(FloatFields f) {
+  const uint32_t shift = 150 - f.exponent;  // 1 to 24 fraction bits
+  return (f.mantissa >> shift) + (f.mantissa >> (shift - 1) & 1u);
+}
+[[gnu::always_inline]] inline uint32_t FlooredMagnitude(FloatFields f) {
+  const uint32_t shift = 150 - f.exponent;  // 1 to 23 fraction bits
+  const bool fraction = (f.mantissa & ((1u << shift) - 1u)) != 0;
+  return (f.mantissa >> shift) + (f.negative && fraction ? 1u : 0u);
+}
+
 // Halves away from zero, on the float widened to double (std::round's answer).
 [[gnu::always_inline]] inline double RoundedValue(float value) {
   const FloatFields f = FieldsOf(value);
   if (f.exponent >= 150) return static_cast<double>(value);  // whole already, inf or NaN
   if (f.exponent < 126) return f.negative ? -0.0 : 0.0;      // below one half
-  const uint32_t shift = 150 - f.exponent;                   // 1 to 24 fraction bits
-  return Signed((f.mantissa >> shift) + (f.mantissa >> (shift - 1) & 1u), f.negative);
+  return Signed(RoundedMagnitude(f), f.negative);
 }
 
 // The float widened to double, rounded down (std::floor's answer).
@@ -61,9 +73,7 @@ struct FloatFields {
     if ((f.bits & 0x7FFFFFFFu) == 0) return static_cast<double>(value);
     return f.negative ? -1.0 : 0.0;
   }
-  const uint32_t shift = 150 - f.exponent;  // 1 to 23 fraction bits
-  const bool fraction = (f.mantissa & ((1u << shift) - 1u)) != 0;
-  return Signed((f.mantissa >> shift) + (f.negative && fraction ? 1u : 0u), f.negative);
+  return Signed(FlooredMagnitude(f), f.negative);
 }
 
 // Truncates toward zero; a value outside the 32-bit range or not a number gives INT32_MIN,
@@ -96,18 +106,14 @@ struct FloatFields {
   const FloatFields f = FieldsOf(value);
   if (f.exponent >= 150) return ToInt32(value);  // whole already, inf or NaN
   if (f.exponent < 127) return f.negative && (f.bits & 0x7FFFFFFFu) != 0 ? -1 : 0;
-  const uint32_t shift = 150 - f.exponent;  // 1 to 23 fraction bits
-  const bool fraction = (f.mantissa & ((1u << shift) - 1u)) != 0;
-  const auto whole =
-      static_cast<int32_t>((f.mantissa >> shift) + (f.negative && fraction ? 1u : 0u));
+  const auto whole = static_cast<int32_t>(FlooredMagnitude(f));
   return f.negative ? -whole : whole;
 }
 [[gnu::always_inline]] inline int32_t RoundedInt32(float value) {
   const FloatFields f = FieldsOf(value);
   if (f.exponent >= 150) return ToInt32(value);  // whole already, inf or NaN
   if (f.exponent < 126) return 0;                // below one half
-  const uint32_t shift = 150 - f.exponent;       // 1 to 24 fraction bits
-  const auto whole = static_cast<int32_t>((f.mantissa >> shift) + (f.mantissa >> (shift - 1) & 1u));
+  const auto whole = static_cast<int32_t>(RoundedMagnitude(f));
   return f.negative ? -whole : whole;
 }
 
