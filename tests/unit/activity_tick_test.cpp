@@ -277,5 +277,39 @@ TEST_F(ActivityTickTest, EventNameChangingPastItsFirst32BytesIsPublished) {
   }
 }
 
+// While the player's name is the placeholder the front end publishes nothing, so the presence
+// still shows whatever came before it. The tick after it, with the real name back and every
+// number as it was, is a change and must be published, though it matches an earlier one.
+TEST_F(ActivityTickTest, FrontEndIsPublishedAgainWhenThePlayerNameReturnsFromThePlaceholder) {
+  sim::HostState& host = sim::Host();
+  host.cash = 1250;
+  host.frontEndObject = 0x00C0FFEEu;
+  host.worldMode = 4;
+  const struct {
+    const char* playerName;
+    int32_t inWorld;
+    const char* largeImageText;
+    const char* state;
+  } steps[] = {
+      {"Kay", 0, "Car Lot", "Cash: 1,250"},
+      {"Kay", 1, "Free Roam", ""},
+      {"Player", 0, "Free Roam", ""},
+      {"Kay", 0, "Car Lot", "Cash: 1,250"},
+      {"Player", 1, "Free Roam", ""},
+      {"Player", 0, "Free Roam", ""},
+      {"Kay", 0, "Car Lot", "Cash: 1,250"},
+  };
+  int index = 0;
+  for (const auto& step : steps) {
+    SCOPED_TRACE("step " + std::to_string(index++) + ": " + step.playerName +
+                 (step.inWorld != 0 ? " in the world" : " at the front end"));
+    host.playerName = step.playerName;
+    host.inWorld = step.inWorld;
+    ActivityTick(1.0f);
+    EXPECT_STREQ(CurrentPresenceCache().current[kLargeImageTextSlot], step.largeImageText);
+    EXPECT_STREQ(CurrentPresenceCache().current[kStateSlot], step.state);
+  }
+}
+
 }  // namespace
 }  // namespace tarvesk

@@ -227,6 +227,56 @@ TEST_F(CheckedReadsTest, CarNameHeldAlreadyIsHandedBackWhenTheGameHoldsTheSameTe
   }
 }
 
+// Where readable memory ends within a name's 128 bytes, the name is what lies before it: up
+// to a NUL that is readable, or 127 bytes without one (cut as a longer name is); fewer than
+// 127 bytes without a NUL is no name. Both cars, read plainly and held (whatever is held).
+TEST_F(CheckedReadsTest, CarNameEndingAtTheEdgeOfReadableMemory) {
+  // 0x032F0000 starts a block of the simulated memory that is not readable.
+  constexpr uint32_t kUnreadable = 0x032F0000u;
+  const std::string mazda = "Mazda RX-7";
+  const struct {
+    const char* name;
+    std::string game;  // the game's name; an unterminated one runs on in 'x' bytes
+    bool terminated;
+    uint32_t readable;  // bytes from the name's start to unreadable memory
+    std::string shown;  // the text read, or "(none)"
+  } cases[] = {
+      {"long name, 127 readable bytes", std::string(200, 'n'), true, 127,
+       std::string(127, 'n')},
+      {"long name, 126 readable bytes", std::string(200, 'n'), true, 126, "(none)"},
+      {"unterminated, 127 readable bytes", mazda, false, 127,
+       mazda + std::string(117, 'x')},
+      {"unterminated, 126 readable bytes", mazda, false, 126, "(none)"},
+      {"unterminated, 11 readable bytes", mazda, false, 11, "(none)"},
+      {"its NUL the 127th and last readable byte", std::string(126, 'n'), true, 127,
+       std::string(126, 'n')},
+      {"its NUL just past readable memory", std::string(126, 'n'), true, 126, "(none)"},
+      {"terminated, 11 readable bytes", mazda, true, 11, "Mazda RX-7"},
+  };
+  for (const bool world : {true, false}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(world ? "world car, " : "race car, ") + c.name);
+      sim::ResetHost();
+      sim::HostState& host = sim::Host();
+      const uint32_t nameAddress = kUnreadable - c.readable;
+      // The world car's name lies 104 bytes before its object, the race car's 120 after it.
+      (world ? host.worldCarObject : host.raceCarObject) =
+          world ? nameAddress + 104 : nameAddress - 120;
+      (world ? host.worldCarName : host.raceCarName) = c.game;
+      (world ? host.worldCarNameTerminated : host.raceCarNameTerminated) = c.terminated;
+      const std::string& want = c.shown;
+      const char* plain = world ? host::WorldCarName() : host::RaceCarName();
+      EXPECT_EQ(plain != nullptr ? std::string(plain) : "(none)", want);
+      for (const std::string& heldText : {want, std::string("Mazda RX-7")}) {
+        alignas(16) TextBuffer held = {};
+        std::memcpy(held, heldText.data(), heldText.size());
+        const char* got = world ? host::WorldCarNameUnlessHeld(held) : host::RaceCarNameUnlessHeld(held);
+        EXPECT_EQ(got != nullptr ? std::string(got) : "(none)", want) << "holding " << heldText;
+      }
+    }
+  }
+}
+
 TEST_F(CheckedReadsTest, RaceCarNameFollowsTheSameRule) {
   LapRace(1, 0x00A10000u);
   sim::Host().raceCarName = "Mazda RX-7";

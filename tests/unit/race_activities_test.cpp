@@ -210,7 +210,6 @@ TEST_F(RaceActivitiesTest, EachRaceTypeShowsItsReadingImageAndName) {
   }
 }
 
-// The order within a duel is fixed: phase, points with the phase, distance and its units.
 // Race after race in one session: each event's map and name follow from its own type and raw
 // name, whichever event came before (the same name under another type, a name that differs only
 // late, the same event again after others).
@@ -248,6 +247,7 @@ TEST_F(RaceActivitiesTest, EachEventShowsItsOwnMapAndNameWhateverCameBefore) {
   }
 }
 
+// The order within a duel is fixed: phase, points with the phase, distance and its units.
 TEST_F(RaceActivitiesTest, CanyonDuelAsksTheGameInItsOrderWithThePhase) {
   Race(9, "NOWHERE ROAD");
   sim::Host().duelPhase = 5;
