@@ -157,7 +157,7 @@ bool HoldsName(const char* held, uint32_t nameAddress) {
     uint32_t ends = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, zero)));
     // A copy ends at byte 127 whatever the game holds there.
     if (at == kBlocks - 1) ends |= 0x8000u;
-    const __m128i heldBlock = _mm_load_si128(reinterpret_cast<const __m128i*>(held) + at);
+    const __m128i heldBlock = _mm_loadu_si128(reinterpret_cast<const __m128i*>(held) + at);
     if (ends != 0) {
       // The bytes before the end count; from it on held is 0, as a copy is.
       const __m128i name = _mm_and_si128(block, LeadingBytes(__builtin_ctz(ends)));
