@@ -1,7 +1,5 @@
 #include "activity/race_activities.h"
 
-#include <emmintrin.h>
-
 #include <cstddef>
 
 #include "activity/pursuit_status.h"
@@ -15,6 +13,7 @@
 #include "tables/image_keys.h"
 #include "tables/race_type_names.h"
 #include "tables/track_image_tables.h"
+#include "text/text_blocks.h"
 #include "text/text_writer.h"
 
 namespace tarvesk {
@@ -204,14 +203,6 @@ void ShowEventName(int32_t raceType, TextBuffer& eventName) {
   if (SameText(eventName, kPlaceholderEventName)) eventName[0] = '\0';
 }
 
-// A block at a time (SSE2 integer work, which the floating-point state does not touch).
-void CopyBuffer(TextBuffer& to, const TextBuffer& from) {
-  for (std::size_t at = 0; at < kTextSize; at += 16) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at),
-                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at)));
-  }
-}
-
 // The event's map and shown name follow from the race type and the raw name alone, and both
 // stay the same for a whole race: the last answer is kept, so that a tick which finds the same
 // two copies it instead of looking the track up and rewriting the name again.
@@ -230,14 +221,14 @@ const char* ShowEvent(RaceContext& context) {
   // for different ones (and cost a lookup), never the other way round.
   if (context.raceType == lastEvent.raceType &&
       SameBytes(context.eventName, lastEvent.givenName, kTextSize)) {
-    CopyBuffer(context.eventName, lastEvent.shownName);
+    CopyBlocks(context.eventName, lastEvent.shownName, kTextSize);
     return lastEvent.imageKey;
   }
   lastEvent.raceType = context.raceType;
-  CopyBuffer(lastEvent.givenName, context.eventName);
+  CopyBlocks(lastEvent.givenName, context.eventName, kTextSize);
   lastEvent.imageKey = EventImageKey(context.raceType, context.eventName);
   ShowEventName(context.raceType, context.eventName);
-  CopyBuffer(lastEvent.shownName, context.eventName);
+  CopyBlocks(lastEvent.shownName, context.eventName, kTextSize);
   return lastEvent.imageKey;
 }
 

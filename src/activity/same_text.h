@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "text/text_blocks.h"
+
 namespace tarvesk {
 
 // A text the game gave against one of the composer's fixed texts. Inline rather than the C
@@ -31,13 +33,6 @@ bool SameEnds(const char* a, const char* b, std::size_t length) {
   return headA == headB && tailA == tailB;
 }
 
-// All ones where byte i of the 16 at a and at b is the same (SSE2 integer work, which the
-// floating-point state does not touch).
-inline __m128i SameBlock(const char* a, const char* b) {
-  return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a)),
-                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(b)));
-}
-
 }  // namespace same_text_detail
 
 // Whether the `length` bytes at a and at b are the same, reading none outside them: 16 bytes
@@ -49,9 +44,9 @@ inline bool SameBytes(const char* a, const char* b, std::size_t length) {
   if (length >= 16) {
     __m128i same = _mm_set1_epi8(-1);
     for (std::size_t at = 0; at + 16 < length; at += 16) {
-      same = _mm_and_si128(same, same_text_detail::SameBlock(a + at, b + at));
+      same = _mm_and_si128(same, SameBlock(a + at, b + at));
     }
-    same = _mm_and_si128(same, same_text_detail::SameBlock(a + length - 16, b + length - 16));
+    same = _mm_and_si128(same, SameBlock(a + length - 16, b + length - 16));
     return _mm_movemask_epi8(same) == 0xFFFF;
   }
   if (length >= 8) return SameEnds<uint64_t>(a, b, length);

@@ -9,6 +9,7 @@
 #include "host/floating_point.h"
 #include "host/game_values.h"
 #include "host/host.h"
+#include "text/text_blocks.h"
 
 namespace tarvesk {
 namespace {
@@ -53,7 +54,9 @@ bool keptAny = false;
 
 // All ones where the `size` bytes at a and at b (16-byte aligned) are the same, compared 16 at a
 // time (SSE2 integer compares, which the floating-point state does not touch). A text's bytes
-// after its NUL count too, which only ever takes two equal texts for different ones.
+// after its NUL count too, which only ever takes two equal texts for different ones. Not the
+// shared SameBlock (text/text_blocks.h): b's blocks are loaded aligned here, so that each
+// compare takes its block straight from memory instead of after a move of its own.
 __m128i SameBlocks(const void* a, const void* b, std::size_t size) {
   __m128i same = _mm_set1_epi8(-1);
   for (std::size_t at = 0; at < size; at += 16) {
@@ -337,15 +340,6 @@ bool SameReadings() {
         same, SameTextBlocks(now.carName != nullptr ? now.carName : kNoName, keptCarName));
   }
   return _mm_movemask_epi8(same) == 0xFFFF;
-}
-
-// The same bytes as memcpy for whole 16-byte blocks, as ZeroBlocks and for the same reason.
-void CopyBlocks(void* target, const void* source, std::size_t size) {
-#pragma GCC unroll 32
-  for (std::size_t at = 0; at < size; at += 16) {
-    _mm_storeu_si128(static_cast<__m128i*>(target) + at / 16,
-                     _mm_loadu_si128(static_cast<const __m128i*>(source) + at / 16));
-  }
 }
 
 }  // namespace

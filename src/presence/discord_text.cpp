@@ -1,6 +1,6 @@
 #include "presence/discord_text.h"
 
-#include "presence/text_blocks.h"
+#include "text/text_blocks.h"
 
 namespace tarvesk {
 

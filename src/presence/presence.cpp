@@ -7,8 +7,8 @@
 #include "presence/discord_text.h"
 #include "presence/fixed_texts.h"
 #include "presence/presence_lock.h"
-#include "presence/text_blocks.h"
 #include "tables/image_keys.h"
+#include "text/text_blocks.h"
 
 #ifndef TARVESK_DISCORD_APP_ID
 #error "TARVESK_DISCORD_APP_ID must be set by the build"
@@ -56,11 +56,10 @@ bool SameFrom(const TextBuffer& a, const TextBuffer& b, std::size_t at) {
   constexpr std::size_t kLastBlock = kTextSize - kTextBlock;
   for (;; at += kTextBlock) {
     const std::size_t block = at < kLastBlock ? at : kLastBlock;
-    const __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + block));
-    const __m128i right = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + block));
+    const __m128i left = LoadBlock(a + block);
     // Bit i for the byte at `at` + i.
     const unsigned differs =
-        (~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(left, right))) & 0xFFFFu) >>
+        (~static_cast<unsigned>(_mm_movemask_epi8(SameBlock(a + block, b + block))) & 0xFFFFu) >>
         (at - block);
     const unsigned ends =
         static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(left, _mm_setzero_si128()))) >>
@@ -118,7 +117,7 @@ std::size_t DifferenceAt(const char* text, const TextBuffer& slot, std::size_t a
 unsigned StopBits(const char* text, const char* slot) {
   if (!BlockInPage(text)) return StopBitsByByte(text, slot);
   const __m128i block = LoadTextBlock(text);
-  const __m128i stored = _mm_loadu_si128(reinterpret_cast<const __m128i*>(slot));
+  const __m128i stored = LoadBlock(slot);
   const __m128i samePlain = _mm_and_si128(PlainBytes(block), _mm_cmpeq_epi8(block, stored));
   return ~static_cast<unsigned>(_mm_movemask_epi8(samePlain)) & 0xFFFFu;
 }

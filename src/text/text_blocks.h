@@ -1,7 +1,8 @@
-// Texts taken 16 bytes at a time with SSE2 integer instructions (the plug-in is built for SSE2;
-// these touch no floating-point state). Comparing and converting a text byte by byte costs
-// about eight instructions a byte, for every text of every publish: a steady tick publishes
-// nothing, but every tick that changes what is shown pays it.
+// Texts and buffers taken 16 bytes at a time with SSE2 integer instructions (the plug-in is
+// built for SSE2; these touch no floating-point state), for the tick's reads, the composer and
+// the publish alike. Comparing, copying or converting a text byte by byte costs several
+// instructions a byte; the publish would pay that for every text of every publish (a steady
+// tick publishes nothing, but every tick that changes what is shown does).
 #pragma once
 
 #include <emmintrin.h>
@@ -12,6 +13,26 @@
 namespace tarvesk {
 
 inline constexpr std::size_t kTextBlock = 16;
+
+// The 16 bytes at `at`, at any alignment, all of them known to be readable.
+inline __m128i LoadBlock(const void* at) {
+  return _mm_loadu_si128(static_cast<const __m128i*>(at));
+}
+
+// All ones where byte i of the 16 at a and at b is the same.
+inline __m128i SameBlock(const void* a, const void* b) {
+  return _mm_cmpeq_epi8(LoadBlock(a), LoadBlock(b));
+}
+
+// The same bytes as memcpy for a whole number of 16-byte blocks, a load and a store per block:
+// the compiler's memcpy of these sizes is a `rep movs`, a step per 4 bytes.
+inline void CopyBlocks(void* target, const void* source, std::size_t size) {
+#pragma GCC unroll 32
+  for (std::size_t at = 0; at < size; at += kTextBlock) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(static_cast<char*>(target) + at),
+                     LoadBlock(static_cast<const char*>(source) + at));
+  }
+}
 
 // Whether the 16 bytes at `at` lie in the page of its first byte. The caller has found every
 // byte before `at` to be part of the text, so the byte at `at` is readable (text or
