@@ -269,4 +269,6 @@ void ComposeRaceActivity(RaceContext& context, RaceTexts& texts, uint32_t player
            .largeImageText = context.eventName});
 }
 
+void ForgetShownEvent() { lastEvent = ShownEvent{}; }
+
 }  // namespace tarvesk

@@ -31,4 +31,9 @@ struct RaceTexts {
 // host::PlayerRaceStatus gave the tick: a readable object's address, or 0 for none.
 void ComposeRaceActivity(RaceContext& context, RaceTexts& texts, uint32_t playerRaceStatus);
 
+// The race path keeps the last event it showed; this forgets it, so that the next event is
+// looked up and rewritten afresh. For tests that compare a session against one composed
+// without that memory.
+void ForgetShownEvent();
+
 }  // namespace tarvesk

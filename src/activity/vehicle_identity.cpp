@@ -96,4 +96,6 @@ void RaceVehicleStep(uint32_t raceHandle) {
   PublishCarImage(car->imageKey, name);
 }
 
+void ForgetLookedUpCar() { lastCar = LookedUpCar{}; }
+
 }  // namespace tarvesk

@@ -21,4 +21,8 @@ void PublishCarImage(const char* key, const char* text);
 // The race's car step: publishes the car when its name has a brand, else nothing.
 void RaceVehicleStep(uint32_t raceHandle);
 
+// The car step keeps the last name it looked up; this forgets it, so that the next name is
+// searched for afresh. For tests, as ForgetShownEvent.
+void ForgetLookedUpCar();
+
 }  // namespace tarvesk

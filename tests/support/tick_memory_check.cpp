@@ -1,12 +1,16 @@
 #include "tick_memory_check.h"
 
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <vector>
 
 #include "activity/activity.h"
 #include "activity/location_hooks.h"
+#include "activity/race_activities.h"
+#include "activity/vehicle_identity.h"
 #include "fake_discord.h"
+#include "host/game_interface.h"
 #include "host/tick_reads.h"
 #include "presence/presence.h"
 #include "sim_host.h"
@@ -24,6 +28,32 @@ const std::optional<float> kFloats[] = {std::nullopt, 0.0f, 0.5f, 14.75f, 61.5f,
 const char* const kNames[] = {nullptr, "", "KEMPTON DOCKS", "Player", "DEFAULT STRING",
                               "BMW M3 GTR", "Lamborghini Murci\xE9lago", "Rival"};
 const char* const kPlaces[] = {nullptr, "OCEAN VIEW", "ocean view", "", "KEMPTON DOCKS"};
+// clang-format on
+
+// Hostile values, reached only through op codes of their own (kHostileOps on): names in pairs
+// of one length that differ only past byte 16 (a car the tables know and one they do not), 32
+// or 126 (the last a text keeps) or only past byte 127 (where every text is cut, so the two
+// read as one name); addresses at and near the end of readable memory; pointers that lead
+// nowhere.
+// clang-format off
+const std::string kLongNames[] = {
+    "Chevrolet Corvette Z06", "Chevrolet Corvette Z60",
+    "SOUTH RIDGE AND THE LONG ROAD TO PALMONT", "SOUTH RIDGE AND THE LONG ROAD TO PALMONS",
+    std::string(126, 'N') + "A", std::string(126, 'N') + "B",
+    std::string(127, 'N') + "A", std::string(127, 'N') + "B",
+    std::string(200, 'N'), "Player", "BMW M3 GTR",
+    "Kay the longest named racer in Palmont, first", "Kay the longest named racer in Palmont, again",
+};
+// Where a name (or the location text) starts: 0 for its usual place; 128, 127, 126 or 11 bytes
+// before an unreadable block, or at it; at an address with its top bit set, or below readable
+// memory.
+constexpr uint32_t kUnreadableBlock = 0x025F0000u;
+const uint32_t kNameAddresses[] = {0, kUnreadableBlock - 128, kUnreadableBlock - 127,
+                                   kUnreadableBlock - 126, kUnreadableBlock - 11,
+                                   kUnreadableBlock, 0x80000000u, 0x00000010u};
+const std::optional<uint32_t> kLocationPointers[] = {std::nullopt, 0u, 1u, 0x000F0000u,
+                                                     kUnreadableBlock - 5, 0x80000000u,
+                                                     0xFFFFFFFFu};
 // clang-format on
 
 struct Reader {
@@ -78,6 +108,48 @@ void SetAnswer(Reader& in, HostState& host) {
   // clang-format on
 }
 
+std::optional<std::string> LongName(Reader& in) {
+  const std::size_t pick = in.Byte() % (std::size(kLongNames) + 1);
+  return pick < std::size(kLongNames) ? std::optional<std::string>(kLongNames[pick]) : std::nullopt;
+}
+
+// The object whose name lies at a picked address (0: back where the simulated game keeps it).
+uint32_t CarObject(Reader& in, uint32_t usual, int32_t nameOffset) {
+  const uint32_t name = in.Pick(kNameAddresses);
+  return name != 0 ? name - static_cast<uint32_t>(nameOffset) : usual;
+}
+
+// One hostile answer changes. Returns whether the location routine's answer changed, for the
+// caller to run its hook.
+bool SetHostileAnswer(Reader& in, HostState& host) {
+  // clang-format off
+  switch (in.Byte() % 10) {
+    case 0: host.worldCarName = LongName(in); break;
+    case 1: host.raceCarName = LongName(in); break;
+    case 2: host.eventName = LongName(in); break;
+    case 3: host.playerName = LongName(in); break;
+    case 4: {
+      const uint8_t ends = in.Byte();
+      host.worldCarNameTerminated = (ends & 1) == 0;
+      host.raceCarNameTerminated = (ends & 2) == 0;
+      break;
+    }
+    case 5: host.worldCarObject = CarObject(in, kWorldCarObject, host_address::kWorldCarNameOffset); break;
+    case 6: host.raceCarObject = CarObject(in, kRaceCarObject, host_address::kRaceCarNameOffset); break;
+    case 7: host.textsFillBuffer = in.Byte() % 2 != 0; break;
+    case 8: host.locationName = LongName(in); host.locationNameTerminated = in.Byte() % 2 == 0;
+            return true;
+    default: {
+      const uint32_t address = in.Pick(kNameAddresses);
+      host.locationNameAddress = address != 0 ? address : kLocationNameText;
+      host.locationNamePointer = in.Pick(kLocationPointers);
+      return true;
+    }
+  }
+  // clang-format on
+  return false;
+}
+
 struct Session {
   std::vector<std::string> record;  // every call into the game and every update, in order
 };
@@ -106,8 +178,23 @@ void Collect(Session& session) {
   fake::ResetDiscord();
 }
 
+// The composer's own memory of the last event and the last car, forgotten so that a play
+// starts from none whatever played before it.
+void ForgetComposerMemory() {
+  ForgetShownEvent();
+  ForgetLookedUpCar();
+}
+
+// The reference: composes every tick from nothing remembered at all, so that the remembering
+// tick's memories, the composer's among them, are all checked against it.
+TARVESK_CDECL int32_t ForgetfulPlainTick(float value) {
+  ForgetComposerMemory();
+  return PlainActivityTick(value);
+}
+
 Session Play(const uint8_t* data, std::size_t size, TARVESK_CDECL int32_t (*tick)(float)) {
   ResetHost();
+  ForgetComposerMemory();
   fake::ResetDiscord();
   ResetPresenceCache();
   std::memset(LocationName, 0, sizeof LocationName);
@@ -116,7 +203,13 @@ Session Play(const uint8_t* data, std::size_t size, TARVESK_CDECL int32_t (*tick
   Reader in{data, size};
   bool booted = false;
   while (in.More()) {
-    switch (in.Byte() % 8) {
+    const uint8_t op = in.Byte();
+    if (op >= kHostileOps) {
+      if (SetHostileAnswer(in, Host())) LocationNameHook(nullptr);
+      Collect(session);
+      continue;
+    }
+    switch (op % 8) {
       case 0:
       case 1:
         SetAnswer(in, Host());
@@ -155,7 +248,7 @@ Session Play(const uint8_t* data, std::size_t size, TARVESK_CDECL int32_t (*tick
 
 std::string CheckTickMemory(const uint8_t* data, std::size_t size) {
   const int missedBefore = MissedReads();
-  const Session plain = Play(data, size, &PlainActivityTick);
+  const Session plain = Play(data, size, &ForgetfulPlainTick);
   const Session remembering = Play(data, size, &ActivityTick);
   if (MissedReads() != missedBefore) return "the composer asked for a read the tape did not hold";
   for (std::size_t at = 0; at < plain.record.size() || at < remembering.record.size(); ++at) {

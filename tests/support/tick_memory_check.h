@@ -1,7 +1,8 @@
 // The property that lets a steady tick stop after reading: whatever the game answers and
 // whenever the hooks run, ActivityTick (which remembers what it composed from) makes the same
 // calls into the game and sends Discord the same updates as PlainActivityTick (which composes
-// every tick). Shared by a unit test (random sessions) and a fuzz target.
+// every tick) with the composer's own memory of its last event and car forgotten before each
+// tick. Shared by unit tests (random and written-out sessions) and a fuzz target.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +10,11 @@
 #include <string>
 
 namespace tarvesk::sim {
+
+// Op codes from this one on set the hostile answers (long names, unterminated names, moved
+// objects, texts that fill their buffer, location pointers that lead nowhere); below it, an
+// op code's value modulo 8 says what happens.
+inline constexpr uint8_t kHostileOps = 248;
 
 // Plays the session the bytes describe once with each tick; "" when both agree, else what
 // differed first.

@@ -241,11 +241,9 @@ TEST_F(CheckedReadsTest, CarNameEndingAtTheEdgeOfReadableMemory) {
     uint32_t readable;  // bytes from the name's start to unreadable memory
     std::string shown;  // the text read, or "(none)"
   } cases[] = {
-      {"long name, 127 readable bytes", std::string(200, 'n'), true, 127,
-       std::string(127, 'n')},
+      {"long name, 127 readable bytes", std::string(200, 'n'), true, 127, std::string(127, 'n')},
       {"long name, 126 readable bytes", std::string(200, 'n'), true, 126, "(none)"},
-      {"unterminated, 127 readable bytes", mazda, false, 127,
-       mazda + std::string(117, 'x')},
+      {"unterminated, 127 readable bytes", mazda, false, 127, mazda + std::string(117, 'x')},
       {"unterminated, 126 readable bytes", mazda, false, 126, "(none)"},
       {"unterminated, 11 readable bytes", mazda, false, 11, "(none)"},
       {"its NUL the 127th and last readable byte", std::string(126, 'n'), true, 127,
@@ -270,7 +268,8 @@ TEST_F(CheckedReadsTest, CarNameEndingAtTheEdgeOfReadableMemory) {
       for (const std::string& heldText : {want, std::string("Mazda RX-7")}) {
         alignas(16) TextBuffer held = {};
         std::memcpy(held, heldText.data(), heldText.size());
-        const char* got = world ? host::WorldCarNameUnlessHeld(held) : host::RaceCarNameUnlessHeld(held);
+        const char* got =
+            world ? host::WorldCarNameUnlessHeld(held) : host::RaceCarNameUnlessHeld(held);
         EXPECT_EQ(got != nullptr ? std::string(got) : "(none)", want) << "holding " << heldText;
       }
     }
