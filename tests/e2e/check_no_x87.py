@@ -6,12 +6,10 @@ would then fault or compute other digits. Every function of Tarvesk's own (symbo
 tarvesk namespace, which the hook handlers are among, so that functions reached through a
 pointer count too) and every function they reach by a direct call or jump must be free of
 x87 instructions. The hooking kit (tarvesk::detours) is left out as a starting point: it
-runs once at load, and its error texts print integers only. The one exception is the text
-printer's fallback to the C library for conversions no presence text uses: it switches the
-x87 unit to its default state around the call (fnstcw, fldcw, fnclex), and the library's
-formatter behind it is not followed; nor is the C++ unwinder, which only an exception thrown
-by the runtime (a failed lock) reaches, ending the process. MinGW's roundf and the other x87 maths routines must
-not be reached at all.
+runs once at load, and its error texts print integers only. Every text is written by the
+plug-in's own writer, so no C library formatter is reached and nothing is excepted from the
+rule; the C++ unwinder is not followed, as only an exception thrown by the runtime reaches it,
+ending the process. MinGW's roundf and the other x87 maths routines must not be reached at all.
 
     check_no_x87.py --objdump i686-w64-mingw32-objdump PLUGIN
 """
@@ -24,10 +22,6 @@ import sys
 OWN = re.compile(r'^__ZN7tarvesk(?!7detours)')
 HANDLERS = ['__ZN7tarvesk12ActivityTickEf', '__ZN7tarvesk16LocationNameHookEPv',
             '__ZN7tarvesk11HoldSetHookEPvi', '__ZN7tarvesk13HoldClearHookEPvi']
-# The guarded fallback: the printer's own x87 control-word handling, and the call it guards.
-GUARD_INSTRUCTIONS = {'fnstcw', 'fldcw', 'fnclex'}
-GUARDED_CALLS = {'___mingw_vsnprintf'}
-GUARDED_CALLER = re.compile(r'^__ZN7tarvesk9PrintText')
 NOT_FOLLOWED = {'__Unwind_Resume', '.text'}
 # x87 maths of the C runtime that -mfpmath=sse does not keep away.
 FORBIDDEN_CALLS = re.compile(r'^_(round|roundf|floor|floorf|ceil|ceilf|trunc|truncf|lround|'
@@ -84,15 +78,12 @@ def main():
         function = functions.get(name)
         if function is None:
             continue
-        guarded = GUARDED_CALLER.match(name) is not None
         for instruction in function['x87']:
-            if guarded and instruction.split()[0] in GUARD_INSTRUCTIONS:
-                continue
             problems.append('%s: x87 instruction %s' % (name, instruction))
         for callee in function['calls']:
             if FORBIDDEN_CALLS.match(callee):
                 problems.append('%s calls %s, which runs on the x87 unit' % (name, callee))
-            if (guarded and callee in GUARDED_CALLS) or callee in NOT_FOLLOWED:
+            if callee in NOT_FOLLOWED:
                 continue
             if callee not in reached:
                 reached.add(callee)
