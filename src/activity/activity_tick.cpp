@@ -1,5 +1,3 @@
-#include <cstring>
-
 #include "activity/activity.h"
 #include "activity/location_hooks.h"
 #include "activity/race_activities.h"
@@ -8,6 +6,7 @@
 #include "host/tick_reads.h"
 #include "presence/presence.h"
 #include "readouts/text_rules.h"
+#include "text/text_blocks.h"
 
 namespace tarvesk {
 namespace {
@@ -17,7 +16,7 @@ constexpr int32_t kCurrentRace = -1;
 
 void FetchRaceContext(RaceContext& context) {
   context.raceHandle = 0;
-  std::memset(context.eventName, 0, sizeof context.eventName);
+  ZeroBlocks(context.eventName, sizeof context.eventName);
   context.raceType = -1;
 
   reads::GetRaceHandle(&context.raceHandle, kCurrentRace);
@@ -58,7 +57,6 @@ void RunRacePath(RaceContext& context, RaceTexts& texts) {
 [[gnu::noinline]] void ComposeTick() {
   RaceContext context;
   RaceTexts texts;
-  texts.raceImageKey = "";
   FetchRaceContext(context);
 
   if (context.raceType > 0) {

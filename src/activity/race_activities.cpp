@@ -261,11 +261,11 @@ void ComposeRaceActivity(RaceContext& context, RaceTexts& texts, uint32_t player
 
   ComposeRaceTypeTexts(context, texts, playerRaceStatus);
   RaceVehicleStep(context.raceHandle);
-  texts.raceImageKey = ShowEvent(context);
+  const char* const imageKey = ShowEvent(context);
   const char* const details = RaceFinished() ? kRaceFinished : texts.detailsText;
   Publish({.state = texts.stateText,
            .details = details,
-           .largeImageKey = texts.raceImageKey,
+           .largeImageKey = imageKey,
            .largeImageText = context.eventName});
 }
 

@@ -22,8 +22,6 @@ struct RaceContext {
 struct RaceTexts {
   TextBuffer stateText;
   TextBuffer detailsText;
-  // Refers to a fixed key or a table value, never to a buffer.
-  const char* raceImageKey;
 };
 
 // Continues a tick that passed the race gate, with the place already in StateText:

@@ -8,6 +8,7 @@
 #include "presence/presence.h"
 #include "readouts/text_rules.h"
 #include "tables/image_keys.h"
+#include "text/text_blocks.h"
 #include "text/text_buffer.h"
 #include "text/text_writer.h"
 
@@ -111,7 +112,9 @@ void PublishMenuActivity(const TextBuffer& playerName) {
 }  // namespace
 
 void ComposeWorldActivity(int32_t raceType) {
-  TextBuffer playerName = {};
+  // Zeroed before the game fills it, as the tick reads it (ReadTick).
+  TextBuffer playerName;
+  ZeroBlocks(playerName, sizeof playerName);
   reads::GetPlayerName(playerName, kPlayerNameLimit);
 
   if (!reads::InWorld()) {

@@ -89,15 +89,6 @@ __m128i SameTextBlocks(const char* a, const char* b) {
   return same;
 }
 
-// The same bytes as memset(buffer, 0, size) for whole 16-byte blocks, a store per block: the
-// compiler's memset of these sizes is a `rep stos`, a step per 4 bytes.
-void ZeroBlocks(void* buffer, std::size_t size) {
-#pragma GCC unroll 16
-  for (std::size_t at = 0; at < size; at += 16) {
-    _mm_storeu_si128(static_cast<__m128i*>(buffer) + at / 16, _mm_setzero_si128());
-  }
-}
-
 // Kept, and compared with the kept readings' answer to the same read (SameReadings says why
 // that is enough).
 void Keep(TickTape& tape, TickRead read, uint32_t bits) {

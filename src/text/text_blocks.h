@@ -24,6 +24,16 @@ inline __m128i SameBlock(const void* a, const void* b) {
   return _mm_cmpeq_epi8(LoadBlock(a), LoadBlock(b));
 }
 
+// The same bytes as memset(target, 0, size) for a whole number of 16-byte blocks, a store per
+// block: the compiler's memset of these sizes is a `rep stos`, a step per 4 bytes.
+inline void ZeroBlocks(void* target, std::size_t size) {
+#pragma GCC unroll 16
+  for (std::size_t at = 0; at < size; at += kTextBlock) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(static_cast<char*>(target) + at),
+                     _mm_setzero_si128());
+  }
+}
+
 // The same bytes as memcpy for a whole number of 16-byte blocks, a load and a store per block:
 // the compiler's memcpy of these sizes is a `rep movs`, a step per 4 bytes.
 inline void CopyBlocks(void* target, const void* source, std::size_t size) {
