@@ -13,8 +13,8 @@
 // COUNTED (= PLUGIN + SYSTEM) is the largest of the measured ticks; GAME-CALLS and the
 // signature (a hash of where each call into the game entered it) tell which routines the tick
 // called, so that two builds can be held to the same calls; the signature ends in "*" when the
-// measured ticks did not all call the same. UNSTEPPED counts the calls into memory the meter could not
-// place (no region VirtualQuery knows), which ran uncounted: none, when the count is whole.
+// measured ticks did not all call the same. UNSTEPPED counts the calls into memory the meter could
+// not place (no region VirtualQuery knows), which ran uncounted: none, when the count is whole.
 //   tick_steps.exe PLUGIN.asi [TICKS]
 // With --list, prints the PATH <tab> SET <tab> MODE of every line a run would print, loading
 // nothing, so that a missing line can be told from a path that was never measured:
@@ -193,8 +193,8 @@ LONG CALLBACK OnStep(EXCEPTION_POINTERS* info) {
     systemCaller = previousRegion;
     if (profile != nullptr && systemCaller == kPlugin) EnterSystem(at);
   }
-  const bool fromGame = previousRegion == kGame ||
-                        (previousRegion == kSystem && systemCaller == kGame);
+  const bool fromGame =
+      previousRegion == kGame || (previousRegion == kSystem && systemCaller == kGame);
   if (region == kGame && !fromGame && previous != 0) {
     ++count.gameCalls;
     count.signature = (count.signature ^ static_cast<uint32_t>(at)) * 16777619u;
@@ -357,8 +357,8 @@ int ListRows() {
     for (int set = 0; set < tarvesk::bench::kInputSets; ++set) {
       for (int changing = 0; changing < 2; ++changing) {
         if (!Selected(path, set, changing)) continue;
-        printf("%s\t%s\t%s\n", path.name,
-               tarvesk::bench::InputSetName(static_cast<InputSet>(set)), ModeName(changing));
+        printf("%s\t%s\t%s\n", path.name, tarvesk::bench::InputSetName(static_cast<InputSet>(set)),
+               ModeName(changing));
       }
     }
   }
@@ -429,10 +429,9 @@ int main(int argc, char** argv) {
           }
         }
         printf("%s\t%s\t%s\t%ld\t%ld\t%ld\t%ld\t%ld\t%08X%s\t%ld\t%ld\n", path.name,
-               tarvesk::bench::InputSetName(static_cast<InputSet>(set)),
-               ModeName(changing), worst.plugin + worst.system, worst.plugin,
-               worst.system, worst.trampoline, worst.gameCalls, worst.signature,
-               differing ? "*" : "", worst.updates, unstepped);
+               tarvesk::bench::InputSetName(static_cast<InputSet>(set)), ModeName(changing),
+               worst.plugin + worst.system, worst.plugin, worst.system, worst.trampoline,
+               worst.gameCalls, worst.signature, differing ? "*" : "", worst.updates, unstepped);
       }
     }
   }

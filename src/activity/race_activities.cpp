@@ -125,8 +125,7 @@ void ComposeCanyonDuel(const RaceContext& context, RaceTexts& texts) {
 }
 
 // The race type's reading, in details and state (the place is in state already).
-void ComposeRaceTypeTexts(const RaceContext& context, RaceTexts& texts,
-                          uint32_t playerRaceStatus) {
+void ComposeRaceTypeTexts(const RaceContext& context, RaceTexts& texts, uint32_t playerRaceStatus) {
   switch (context.raceType) {
     case kCircuit:
     case kRaceWars:

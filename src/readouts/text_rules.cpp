@@ -81,7 +81,6 @@ void FormatRaceClock(TextWriter& text, float seconds) {
   text.PutInteger(hundredths, 2);
 }
 
-
 namespace {
 
 // Lowers the capitals of the 16 bytes at `at` that follow a byte other than a space, the byte

@@ -162,7 +162,8 @@ consteval CarsShownTable ShowEveryCar() {
     PutImageKey(table.rows[at].imageKey, car.value);
     table.rows[at].worldName = car.key;
     for (const TextRow& ascii : kAsciiWorldNames) {
-      if (lookup_detail::CompareText(ascii.key, car.key) == 0) table.rows[at].worldName = ascii.value;
+      if (lookup_detail::CompareText(ascii.key, car.key) == 0)
+        table.rows[at].worldName = ascii.value;
     }
   }
   return table;

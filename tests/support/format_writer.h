@@ -44,8 +44,7 @@ inline void WriteFormatList(TextBuffer& target, const char* format, std::va_list
 }
 
 // The format's text with every conversion put through a TextWriter into target.
-[[gnu::format(printf, 2, 3)]] inline void WriteFormat(TextBuffer& target, const char* format,
-                                                       ...) {
+[[gnu::format(printf, 2, 3)]] inline void WriteFormat(TextBuffer& target, const char* format, ...) {
   std::va_list arguments;
   va_start(arguments, format);
   WriteFormatList(target, format, arguments);

@@ -291,12 +291,9 @@ TEST_F(ActivityTickTest, FrontEndIsPublishedAgainWhenThePlayerNameReturnsFromThe
     const char* largeImageText;
     const char* state;
   } steps[] = {
-      {"Kay", 0, "Car Lot", "Cash: 1,250"},
-      {"Kay", 1, "Free Roam", ""},
-      {"Player", 0, "Free Roam", ""},
-      {"Kay", 0, "Car Lot", "Cash: 1,250"},
-      {"Player", 1, "Free Roam", ""},
-      {"Player", 0, "Free Roam", ""},
+      {"Kay", 0, "Car Lot", "Cash: 1,250"}, {"Kay", 1, "Free Roam", ""},
+      {"Player", 0, "Free Roam", ""},       {"Kay", 0, "Car Lot", "Cash: 1,250"},
+      {"Player", 1, "Free Roam", ""},       {"Player", 0, "Free Roam", ""},
       {"Kay", 0, "Car Lot", "Cash: 1,250"},
   };
   int index = 0;

@@ -15,9 +15,11 @@ TEST(SameTextTest, OnlyTheWholeFixedTextMatches) {
     const char* fixed;
     bool same;
   } cases[] = {
-      {"Player", "Player", true},   {"", "", true},           {"Players", "Player", false},
-      {"Playe", "Player", false},   {"player", "Player", false}, {"", "Player", false},
-      {"Player", "", false},        {"\xE9", "\xE9", true},     {"\xE9", "e", false},
+      {"Player", "Player", true},   {"", "", true},
+      {"Players", "Player", false}, {"Playe", "Player", false},
+      {"player", "Player", false},  {"", "Player", false},
+      {"Player", "", false},        {"\xE9", "\xE9", true},
+      {"\xE9", "e", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.text) + " / " + c.fixed);
