@@ -70,7 +70,11 @@ BAD_SCENARIOS = [
     ('wait_boot', 1, "unknown step 'wait_boot'; did you mean 'wait-boot'?"),
     ('# fine\n\njump', 3,
      "unknown step 'jump' (steps: set, unset, tick, ticks, location, holdset, holdclear, "
-     "wait-boot, sleep, spawn-thread, fpu)"),
+     "wait-boot, sleep, spawn-thread, fpu, thread-locations, join-thread, free-plugin, "
+     "load-copy, frame-limit)"),
+    ('thread-locations 0x027F 0 "ONE"', 1, 'thread-locations: missing value'),
+    ('load-copy', 1, 'load-copy: missing path (e.g. scripts\\x.asi)'),
+    ('frame-limit -1', 1, "frame-limit: '-1' is not an integer from 0 to 60000"),
 ]
 
 

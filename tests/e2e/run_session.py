@@ -19,6 +19,11 @@ A scenario may carry directives for this driver in comment lines of its own:
   #! plugin-folder: scripts                load the plug-in from that sub-folder
   #! expected: boot.log                    compare with that log (beside the scenario)
                                            instead of the scenario's own NAME.log
+  #! library: slow-start                   put discord-rpc-slow-start.dll (built beside the
+                                           recorder, a stand-in that misbehaves so) in the
+                                           game folder as discord-rpc.dll
+  #! plugin-copy: scripts\tarvesk.asi      put a second copy of the plug-in there, for the
+                                           scenario to load with load-copy
 
 The worker thread's lines (thread=worker...) are compared in order among themselves, and
 all other lines in order among themselves: how the two threads interleave is up to the
@@ -38,6 +43,7 @@ import argparse
 import difflib
 import os
 import re
+import shutil
 import subprocess
 import sys
 import time
@@ -67,7 +73,8 @@ def read_directives(path):
         for text in file:
             match = re.match(r'#!\s*([\w-]+):\s*(.*?)\s*$', text)
             if match:
-                if match.group(1) not in ('arguments', 'exit-code', 'plugin-folder', 'expected'):
+                if match.group(1) not in ('arguments', 'exit-code', 'plugin-folder', 'expected',
+                                          'library', 'plugin-copy'):
                     sys.exit('%s: unknown directive %s' % (path, match.group(1)))
                 directives[match.group(1)] = match.group(2)
     return directives
@@ -247,8 +254,18 @@ def main():
 
     if (options.plugin is None) == (options.package is None):
         parser.error('give either --plugin or --package')
+    recorder = options.recorder
+    if 'library' in directives:
+        recorder = os.path.join(os.path.dirname(options.recorder),
+                                'discord-rpc-%s.dll' % directives['library'])
+        if not os.path.exists(recorder):
+            sys.exit('%s: no stand-in library %s' % (options.scenario, recorder))
     simgame = game_folder.make(options.work, options.simgame, plugin=options.plugin,
-                               recorder=options.recorder, plugin_folder=options.plugin_folder)
+                               recorder=recorder, plugin_folder=options.plugin_folder)
+    if 'plugin-copy' in directives:
+        copy = os.path.join(options.work, *directives['plugin-copy'].split('\\'))
+        os.makedirs(os.path.dirname(copy), exist_ok=True)
+        shutil.copy(options.plugin, copy)
     loaded = os.path.join(options.plugin_folder, 'tarvesk.asi')
     if options.package:
         with zipfile.ZipFile(options.package) as package:

@@ -7,9 +7,10 @@ namespace {
 
 constexpr uint32_t kMxcsrFlags = 0x3F;
 
-FloatingPointState expected;
-// A program that never set a state for the game (the tick-rate benchmark) checks nothing.
-bool stateSet = false;
+// Each of the game's threads has a state of its own, which the plug-in must leave alone there.
+thread_local FloatingPointState expected;
+// A thread (or a program: the tick-rate benchmark) that never set a state checks nothing.
+thread_local bool stateSet = false;
 
 uint16_t ReadX87Control() {
   uint16_t control = 0;
@@ -55,6 +56,7 @@ void CheckFloatingPointInside(uint32_t routine) {
 }
 
 void CheckFloatingPointState(const char* after) {
+  if (!stateSet) return;
   const uint16_t control = ReadX87Control();
   const uint32_t mxcsr = ReadMxcsr();
   const uint16_t tags = ReadX87Tags();

@@ -1,4 +1,5 @@
-// The floating-point state the game set for itself, which the plug-in must leave alone.
+// The floating-point state the game set for itself, which the plug-in must leave alone; each
+// thread of the game sets and checks its own.
 #pragma once
 
 #include <stdint.h>

@@ -24,8 +24,9 @@ namespace address = tarvesk::host_address;
 namespace {
 
 GameState game;
-HookedRoutineRecord records[kHookedRoutines];
-uint32_t lastCallPrologueRuns = 0;
+// Per thread: another thread of the game may call a hooked routine while the main one does.
+thread_local HookedRoutineRecord records[kHookedRoutines];
+thread_local uint32_t lastCallPrologueRuns = 0;
 
 const char* locationAnswer = nullptr;
 

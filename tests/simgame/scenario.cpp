@@ -468,10 +468,30 @@ bool ParseStep(Cursor& cursor, Step& step) {
         !IntegerValue(cursor, "fpu", Word(cursor), 0, 0xFFFF, step.mxcsr)) {
       return false;
     }
+  } else if (command == "thread-locations") {
+    step.kind = StepKind::kThreadLocations;
+    if (!IntegerValue(cursor, "thread-locations", Word(cursor), 0, 0xFFFF, step.integer) ||
+        !IntegerValue(cursor, "thread-locations", Word(cursor), 0, 0xFFFF, step.mxcsr) ||
+        !TextValue(cursor, "thread-locations", step.text) ||
+        !TextValue(cursor, "thread-locations", step.secondText)) {
+      return false;
+    }
+  } else if (command == "join-thread") {
+    step.kind = StepKind::kJoinThread;
+  } else if (command == "free-plugin") {
+    step.kind = StepKind::kFreePlugin;
+  } else if (command == "load-copy") {
+    step.kind = StepKind::kLoadCopy;
+    step.text = Word(cursor);
+    if (step.text.empty()) return Error(cursor, "load-copy: missing path (e.g. scripts\\x.asi)");
+  } else if (command == "frame-limit") {
+    step.kind = StepKind::kFrameLimit;
+    if (!IntegerValue(cursor, "frame-limit", Word(cursor), 0, 60000, step.integer)) return false;
   } else {
-    static const char* const kSteps[] = {"set",      "unset",        "tick",      "ticks",
-                                         "location", "holdset",      "holdclear", "wait-boot",
-                                         "sleep",    "spawn-thread", "fpu"};
+    static const char* const kSteps[] = {
+        "set",         "unset",       "tick",      "ticks",        "location", "holdset",
+        "holdclear",   "wait-boot",   "sleep",     "spawn-thread", "fpu",      "thread-locations",
+        "join-thread", "free-plugin", "load-copy", "frame-limit"};
     Suggestion suggestion(command);
     for (const char* known : kSteps) suggestion.Consider(known);
     if (suggestion.name() != nullptr) {
@@ -480,7 +500,8 @@ bool ParseStep(Cursor& cursor, Step& step) {
     }
     return Error(cursor,
                  "unknown step '%s' (steps: set, unset, tick, ticks, location, holdset, "
-                 "holdclear, wait-boot, sleep, spawn-thread, fpu)",
+                 "holdclear, wait-boot, sleep, spawn-thread, fpu, thread-locations, "
+                 "join-thread, free-plugin, load-copy, frame-limit)",
                  command.c_str());
   }
   if (!AtEnd(cursor)) {
@@ -691,6 +712,26 @@ void PrintScenario(const Scenario& scenario, FILE* out) {
       case StepKind::kFloatingPoint:
         fprintf(out, "fpu 0x%04llX 0x%04llX", static_cast<unsigned long long>(step.integer),
                 static_cast<unsigned long long>(step.mxcsr));
+        break;
+      case StepKind::kThreadLocations:
+        fprintf(out, "thread-locations 0x%04llX 0x%04llX ",
+                static_cast<unsigned long long>(step.integer),
+                static_cast<unsigned long long>(step.mxcsr));
+        PrintText(out, step.text);
+        fputc(' ', out);
+        PrintText(out, step.secondText);
+        break;
+      case StepKind::kJoinThread:
+        fputs("join-thread", out);
+        break;
+      case StepKind::kFreePlugin:
+        fputs("free-plugin", out);
+        break;
+      case StepKind::kLoadCopy:
+        fprintf(out, "load-copy %s", step.text.c_str());
+        break;
+      case StepKind::kFrameLimit:
+        fprintf(out, "frame-limit %lld", static_cast<long long>(step.integer));
         break;
     }
     fputc('\n', out);

@@ -14,16 +14,22 @@
 namespace simgame {
 
 enum class StepKind {
-  kSet,            // set NAME VALUE
-  kUnset,          // unset NAME: the routine writes nothing / the pointer global holds 0
-  kTick,           // tick [VALUE], ticks COUNT [VALUE]
-  kLocation,       // location TEXT|null|VALUE|unmapped|unterminated TEXT
-  kHoldSet,        // holdset [ARGUMENT]
-  kHoldClear,      // holdclear [ARGUMENT]
-  kWaitBoot,       // wait-boot
-  kSleep,          // sleep MILLISECONDS
-  kSpawnThread,    // spawn-thread: a thread starts and ends (attach and detach notifications)
-  kFloatingPoint,  // fpu X87CONTROL MXCSR: the game switches its floating-point state
+  kSet,              // set NAME VALUE
+  kUnset,            // unset NAME: the routine writes nothing / the pointer global holds 0
+  kTick,             // tick [VALUE], ticks COUNT [VALUE]
+  kLocation,         // location TEXT|null|VALUE|unmapped|unterminated TEXT
+  kHoldSet,          // holdset [ARGUMENT]
+  kHoldClear,        // holdclear [ARGUMENT]
+  kWaitBoot,         // wait-boot
+  kSleep,            // sleep MILLISECONDS
+  kSpawnThread,      // spawn-thread: a thread starts and ends (attach and detach notifications)
+  kFloatingPoint,    // fpu X87CONTROL MXCSR: the game switches its floating-point state
+  kThreadLocations,  // thread-locations X87CONTROL MXCSR TEXT TEXT: another thread calls the
+                     // location routine in that state, the texts in turn, until join-thread
+  kJoinThread,       // join-thread: that thread stops (after a last call with the second text)
+  kFreePlugin,       // free-plugin: FreeLibrary on the plug-in
+  kLoadCopy,         // load-copy PATH: loads another copy of the plug-in from that path
+  kFrameLimit,       // frame-limit MILLISECONDS: no hooked call may take longer (0: no limit)
 };
 
 // What a location step's routine returns.
@@ -39,12 +45,14 @@ struct Step {
   StepKind kind;
   int line;
   int variable;     // set/unset: index into the variable table
-  int64_t integer;  // set of an integer, hold argument, sleep time, tick count, fpu's x87
-  int64_t mxcsr;    // fpu's MXCSR
+  int64_t integer;  // set of an integer, hold argument, sleep time, tick count, fpu's and
+                    // thread-locations' x87 control word, frame limit
+  int64_t mxcsr;    // fpu's and thread-locations' MXCSR
   float real;       // set of a float, tick value
   bool isNull;      // location null; a pointer global set to a raw value
   LocationForm answer;
-  std::string text;
+  std::string text;        // a text or load-copy's path
+  std::string secondText;  // thread-locations' second text
 };
 
 struct Scenario {

@@ -30,10 +30,13 @@ alignas(16) uint8_t holdObject[0x40];
 char locationText[kTextCapacity];
 
 ModuleRange pluginRange = {0, 0};
+HMODULE pluginModule = nullptr;
 bool pluginLoaded = false;
 int unhookable = kHookedRoutines;
 int tickNumber = 0;
-int gameCalls = 0;
+thread_local int gameCalls = 0;
+// frame-limit: the longest a call into a hooked routine may keep the game, 0 for no limit.
+int frameLimitMilliseconds = 0;
 
 uint32_t AddressOf(const void* pointer) {
   return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pointer));
@@ -82,9 +85,18 @@ struct HookedCall {
 void CallHooked(const HookedCall& call, const char* label) {
   ResetRecords();
   const uint32_t address = HookedRoutineAddress(call.routine);
+  LARGE_INTEGER frequency, before, after;
+  QueryPerformanceFrequency(&frequency);
+  QueryPerformanceCounter(&before);
   const GameCallOutcome outcome =
       CallAsGame(address, call.thiscall ? call.object : kStaleEcx, &call.argument,
                  call.argumentCount, (gameCalls++ % 4) * 4);
+  QueryPerformanceCounter(&after);
+  const long long took = (after.QuadPart - before.QuadPart) * 1000 / frequency.QuadPart;
+  if (frameLimitMilliseconds > 0 && took > frameLimitMilliseconds) {
+    Fail("%s: the call of 0x%06X kept the game for %lld ms, more than a frame (%d ms)", label,
+         address, took, frameLimitMilliseconds);
+  }
   const HookedRoutineRecord& record = RecordOf(call.routine);
   if (record.calls != 1) {
     Fail("%s: the game's routine 0x%06X ran %d times, not once", label, address, record.calls);
@@ -228,6 +240,100 @@ void RunHold(const Step& step) {
              label);
 }
 
+// thread-locations: another thread of the game calls the location routine, in a floating-point
+// state of its own, over and over until join-thread, the two texts in turn, the second last.
+struct LocationThread {
+  HANDLE handle = nullptr;
+  volatile LONG stop = 0;
+  FloatingPointState floatingPoint = {};
+  char texts[2][kTextCapacity] = {};
+};
+LocationThread locationThread;
+alignas(16) uint8_t otherLocationObject[0x40];
+
+// CallAsGame keeps its registers in globals, one call at a time: this thread calls from
+// compiled code instead, and checks what does not depend on the registers.
+void CallLocationFromThread(const char* text) {
+  const char* label = "location on another thread";
+  ResetRecords();
+  SetLocationAnswer(text);
+  const auto routine = reinterpret_cast<const char*(__attribute__((thiscall))*)(void*)>(
+      static_cast<uintptr_t>(HookedRoutineAddress(kLocationName)));
+  const char* answer = routine(otherLocationObject);
+  const HookedRoutineRecord& record = RecordOf(kLocationName);
+  if (record.calls != 1) {
+    Fail("%s: the game's routine ran %d times, not once", label, record.calls);
+  } else if (record.object != AddressOf(otherLocationObject) ||
+             AddressOf(answer) != record.result) {
+    Fail("%s: the routine ran on 0x%08X and returned 0x%08X, the game got 0x%08X", label,
+         record.object, record.result, AddressOf(answer));
+  }
+  CheckFloatingPointState(label);
+}
+
+DWORD WINAPI LocationThreadMain(LPVOID) {
+  SetFloatingPointState(locationThread.floatingPoint);
+  for (int turn = 0; InterlockedCompareExchange(&locationThread.stop, 0, 0) == 0; turn ^= 1) {
+    CallLocationFromThread(locationThread.texts[turn]);
+  }
+  CallLocationFromThread(locationThread.texts[1]);
+  return 0;
+}
+
+void RunThreadLocations(const Step& step) {
+  lt::Line line;
+  lt::Begin(line);
+  lt::Put(line, "thread-locations ");
+  lt::PutHex(line, static_cast<uint32_t>(step.integer));
+  lt::PutChar(line, ' ');
+  lt::PutHex(line, static_cast<uint32_t>(step.mxcsr));
+  lt::PutChar(line, ' ');
+  lt::PutQuoted(line, step.text.c_str());
+  lt::PutChar(line, ' ');
+  lt::PutQuoted(line, step.secondText.c_str());
+  WriteLine(line);
+  if (locationThread.handle != nullptr) {
+    Fail("thread-locations: the thread of an earlier thread-locations was not joined");
+    return;
+  }
+  locationThread.stop = 0;
+  locationThread.floatingPoint = {static_cast<uint16_t>(step.integer),
+                                  static_cast<uint32_t>(step.mxcsr)};
+  memset(locationThread.texts, 0, sizeof locationThread.texts);
+  memcpy(locationThread.texts[0], step.text.data(), step.text.size());
+  memcpy(locationThread.texts[1], step.secondText.data(), step.secondText.size());
+  locationThread.handle = CreateThread(nullptr, 0, LocationThreadMain, nullptr, 0, nullptr);
+  if (locationThread.handle == nullptr) {
+    Fail("thread-locations: CreateThread failed (%lu)", GetLastError());
+  }
+}
+
+void StopLocationThread() {
+  if (locationThread.handle == nullptr) return;
+  InterlockedExchange(&locationThread.stop, 1);
+  WaitForSingleObject(locationThread.handle, INFINITE);
+  CloseHandle(locationThread.handle);
+  locationThread.handle = nullptr;
+}
+
+void RunJoinThread() {
+  LogWord("join-thread");
+  StopLocationThread();
+}
+
+// The game (another mod, a loader) unloads the plug-in while its hooks are in.
+void RunFreePlugin() {
+  LogWord("free-plugin");
+  if (pluginModule != nullptr) FreeLibrary(pluginModule);
+}
+
+void RunFrameLimit(const Step& step) {
+  char text[32];
+  snprintf(text, sizeof text, "frame-limit %d", static_cast<int>(step.integer));
+  LogWord(text);
+  frameLimitMilliseconds = static_cast<int>(step.integer);
+}
+
 DWORD WINAPI ShortThread(LPVOID) { return 0; }
 
 // The plug-in gets a thread-attach and a thread-detach notification.
@@ -249,6 +355,48 @@ void RunFloatingPoint(const Step& step) {
            static_cast<unsigned>(step.mxcsr));
   LogWord(text);
   SetFloatingPointState({static_cast<uint16_t>(step.integer), static_cast<uint32_t>(step.mxcsr)});
+}
+
+// Loads a plug-in from a path relative to the game's folder as an ASI loader does, watching
+// which routines it hooks: "load ok" or "load failed error=N" (the label for "load"), then the
+// hooks line. The module, or null when it did not load; null with a FAIL line when the game
+// cannot go on.
+HMODULE LoadPlugin(const char* relativePath, const char* label) {
+  char path[MAX_PATH];
+  const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
+  char* folderEnd = length > 0 && length < sizeof path ? strrchr(path, '\\') : nullptr;
+  if (folderEnd == nullptr ||
+      snprintf(folderEnd + 1, sizeof path - (folderEnd + 1 - path), "%s", relativePath) >=
+          static_cast<int>(sizeof path - (folderEnd + 1 - path))) {
+    Fail("%s: the plug-in's path does not fit", label);
+    return nullptr;
+  }
+
+  if (!ArmHookWatch()) {
+    Fail("%s: the hook watch cannot be set up", label);
+    return nullptr;
+  }
+  NoteWritableCode();
+  HMODULE plugin = LoadLibraryA(path);
+  const DWORD error = plugin == nullptr ? GetLastError() : 0;
+  DisarmHookWatch();
+
+  lt::Line line;
+  lt::Begin(line);
+  lt::Put(line, label);
+  if (plugin != nullptr) {
+    lt::Put(line, " ok");
+  } else {
+    lt::Put(line, " failed");
+    lt::PutField(line, "error", static_cast<int64_t>(error));
+  }
+  WriteLine(line);
+  ReportHookInstallation();
+  CheckNoNewWritableCode(RangeOfModule(plugin));
+  char after[64];
+  snprintf(after, sizeof after, "%s of the plug-in", label);
+  CheckFloatingPointState(strcmp(label, "load") == 0 ? "loading the plug-in" : after);
+  return plugin;
 }
 
 // False when the session cannot go on.
@@ -280,41 +428,22 @@ bool RunStep(const Step& step) {
     case StepKind::kFloatingPoint:
       RunFloatingPoint(step);
       return true;
+    case StepKind::kThreadLocations:
+      RunThreadLocations(step);
+      return true;
+    case StepKind::kJoinThread:
+      RunJoinThread();
+      return true;
+    case StepKind::kFreePlugin:
+      RunFreePlugin();
+      return true;
+    case StepKind::kLoadCopy:
+      LoadPlugin(step.text.c_str(), "load-copy");
+      return true;
+    case StepKind::kFrameLimit:
+      RunFrameLimit(step);
+      return true;
   }
-  return true;
-}
-
-bool LoadPlugin(const SessionOptions& options) {
-  char path[MAX_PATH];
-  const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
-  char* folderEnd = length > 0 && length < sizeof path ? strrchr(path, '\\') : nullptr;
-  if (folderEnd == nullptr ||
-      snprintf(folderEnd + 1, sizeof path - (folderEnd + 1 - path), "%s", options.pluginPath) >=
-          static_cast<int>(sizeof path - (folderEnd + 1 - path))) {
-    fprintf(stderr, "nfsc-sim: the plug-in's path does not fit\n");
-    return false;
-  }
-
-  if (!ArmHookWatch()) return false;
-  NoteWritableCode();
-  HMODULE plugin = LoadLibraryA(path);
-  const DWORD error = plugin == nullptr ? GetLastError() : 0;
-  DisarmHookWatch();
-
-  lt::Line line;
-  lt::Begin(line);
-  if (plugin != nullptr) {
-    lt::Put(line, "load ok");
-  } else {
-    lt::Put(line, "load failed");
-    lt::PutField(line, "error", static_cast<int64_t>(error));
-  }
-  WriteLine(line);
-  pluginLoaded = plugin != nullptr;
-  pluginRange = RangeOfModule(plugin);
-  ReportHookInstallation();
-  CheckNoNewWritableCode(pluginRange);
-  CheckFloatingPointState("loading the plug-in");
   return true;
 }
 
@@ -330,10 +459,14 @@ int RunSession(const Scenario& scenario, const SessionOptions& options) {
   PublishMainThread();
 
   SetFloatingPointState(options.floatingPoint);
-  if (!LoadPlugin(options)) return 3;
+  pluginModule = LoadPlugin(options.pluginPath, "load");
+  if (pluginModule == nullptr && FailureCount() > 0) return 3;
+  pluginLoaded = pluginModule != nullptr;
+  pluginRange = RangeOfModule(pluginModule);
   for (const Step& step : scenario.steps) {
     if (!RunStep(step)) break;
   }
+  StopLocationThread();
   LogWord("end");
   return FailureCount() == 0 ? 0 : 1;
 }

@@ -3,6 +3,10 @@
 // can compare the whole sequence of presences a game session sends. Each line is written by
 // one WriteFile under the log's process-wide lock (log_append.h), so it lands whole and at
 // once, also when the simulated game writes its own lines into the same file between calls.
+//
+// Built once as it should behave, and once for each way the builds that players meet
+// misbehave (TARVESK_RECORDER_MISBEHAVIOUR, one of Misbehaviour below): the tests show that
+// the plug-in copes with each.
 #include <windows.h>
 
 #include "discord_rpc.h"
@@ -10,6 +14,51 @@
 #include "log_text.h"
 
 namespace {
+
+enum class Misbehaviour {
+  kNone,
+  // A fork's record, as builds that other mods ship have it: four button texts (label and
+  // address, twice) after partyId, so every later field lies further on and the record is 88
+  // bytes. Every text is read, as the fork reads it to send it.
+  kButtonsLayout,
+  // Discord_Initialize takes 10 s (a build that waits for its connection).
+  kSlowStart,
+  // Discord_Initialize never returns.
+  kStuckStart,
+  // Discord_UpdatePresence leaves the calling thread's x87 unit at the C runtime's default
+  // control word (64-bit precision, exceptions masked) and every SSE exception unmasked.
+  kChangesFloatingPoint,
+};
+
+#ifndef TARVESK_RECORDER_MISBEHAVIOUR
+#define TARVESK_RECORDER_MISBEHAVIOUR kNone
+#endif
+constexpr Misbehaviour kMisbehaviour = Misbehaviour::TARVESK_RECORDER_MISBEHAVIOUR;
+
+constexpr DWORD kSlowStartMilliseconds = 10000;
+
+struct ButtonsPresence {
+  const char* state;
+  const char* details;
+  int64_t startTimestamp;
+  int64_t endTimestamp;
+  const char* largeImageKey;
+  const char* largeImageText;
+  const char* smallImageKey;
+  const char* smallImageText;
+  const char* partyId;
+  const char* button1Label;
+  const char* button1Url;
+  const char* button2Label;
+  const char* button2Url;
+  int partySize;
+  int partyMax;
+  const char* matchSecret;
+  const char* joinSecret;
+  const char* spectateSecret;
+  int8_t instance;
+};
+static_assert(sizeof(ButtonsPresence) == 88, "the fork's record");
 
 using tarvesk::logtext::Line;
 namespace lt = tarvesk::logtext;
@@ -66,6 +115,44 @@ void PutHandler(Line& line, const char* name, const void* handler, bool first) {
   lt::Put(line, handler != nullptr ? "=set" : "=null");
 }
 
+// The fields in the library's order.
+template <typename Presence>
+void PutCommonHead(Line& line, const Presence* presence) {
+  lt::PutField(line, "state", presence->state);
+  lt::PutField(line, "details", presence->details);
+  lt::PutField(line, "startTimestamp", presence->startTimestamp);
+  lt::PutField(line, "endTimestamp", presence->endTimestamp);
+  lt::PutField(line, "largeImageKey", presence->largeImageKey);
+  lt::PutField(line, "largeImageText", presence->largeImageText);
+  lt::PutField(line, "smallImageKey", presence->smallImageKey);
+  lt::PutField(line, "smallImageText", presence->smallImageText);
+  lt::PutField(line, "partyId", presence->partyId);
+}
+
+template <typename Presence>
+void PutCommonTail(Line& line, const Presence* presence) {
+  lt::PutField(line, "partySize", presence->partySize);
+  lt::PutField(line, "partyMax", presence->partyMax);
+  lt::PutField(line, "matchSecret", presence->matchSecret);
+  lt::PutField(line, "joinSecret", presence->joinSecret);
+  lt::PutField(line, "spectateSecret", presence->spectateSecret);
+  lt::PutField(line, "instance", presence->instance);
+}
+
+void PutPresence(Line& line, const DiscordRichPresence* presence) {
+  PutCommonHead(line, presence);
+  PutCommonTail(line, presence);
+}
+
+void PutButtonsPresence(Line& line, const ButtonsPresence* presence) {
+  PutCommonHead(line, presence);
+  lt::PutField(line, "button1Label", presence->button1Label);
+  lt::PutField(line, "button1Url", presence->button1Url);
+  lt::PutField(line, "button2Label", presence->button2Label);
+  lt::PutField(line, "button2Url", presence->button2Url);
+  PutCommonTail(line, presence);
+}
+
 }  // namespace
 
 extern "C" void DISCORD_CALL Discord_Initialize(const char* applicationId,
@@ -95,6 +182,8 @@ extern "C" void DISCORD_CALL Discord_Initialize(const char* applicationId,
   lt::PutField(line, "optionalSteamId", optionalSteamId);
   WriteLocked(line);
   ReleaseSRWLockExclusive(&logLock);
+  if constexpr (kMisbehaviour == Misbehaviour::kSlowStart) Sleep(kSlowStartMilliseconds);
+  if constexpr (kMisbehaviour == Misbehaviour::kStuckStart) Sleep(INFINITE);
 }
 
 extern "C" void DISCORD_CALL Discord_UpdatePresence(const DiscordRichPresence* presence) {
@@ -106,23 +195,16 @@ extern "C" void DISCORD_CALL Discord_UpdatePresence(const DiscordRichPresence* p
   PutThreadLocked(line);
   if (presence == nullptr) {
     lt::Put(line, " presence=null");
+  } else if constexpr (kMisbehaviour == Misbehaviour::kButtonsLayout) {
+    PutButtonsPresence(line, reinterpret_cast<const ButtonsPresence*>(presence));
   } else {
-    lt::PutField(line, "state", presence->state);
-    lt::PutField(line, "details", presence->details);
-    lt::PutField(line, "startTimestamp", presence->startTimestamp);
-    lt::PutField(line, "endTimestamp", presence->endTimestamp);
-    lt::PutField(line, "largeImageKey", presence->largeImageKey);
-    lt::PutField(line, "largeImageText", presence->largeImageText);
-    lt::PutField(line, "smallImageKey", presence->smallImageKey);
-    lt::PutField(line, "smallImageText", presence->smallImageText);
-    lt::PutField(line, "partyId", presence->partyId);
-    lt::PutField(line, "partySize", presence->partySize);
-    lt::PutField(line, "partyMax", presence->partyMax);
-    lt::PutField(line, "matchSecret", presence->matchSecret);
-    lt::PutField(line, "joinSecret", presence->joinSecret);
-    lt::PutField(line, "spectateSecret", presence->spectateSecret);
-    lt::PutField(line, "instance", presence->instance);
+    PutPresence(line, presence);
   }
   WriteLocked(line);
   ReleaseSRWLockExclusive(&logLock);
+  if constexpr (kMisbehaviour == Misbehaviour::kChangesFloatingPoint) {
+    const uint16_t control = 0x037F;
+    const uint32_t mxcsr = 0x0000;
+    asm volatile("fldcw %0\n\tldmxcsr %1" : : "m"(control), "m"(mxcsr));
+  }
 }
