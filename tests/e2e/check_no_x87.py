@@ -5,7 +5,9 @@ The game may run its x87 unit at 24-bit precision with exceptions unmasked; x87 
 would then fault or compute other digits. Every function of Tarvesk's own (symbols in the
 tarvesk namespace, which the hook handlers are among, so that functions reached through a
 pointer count too) and every function they reach by a direct call or jump must be free of
-x87 instructions. The hooking kit (tarvesk::detours) is left out as a starting point: it
+x87 instructions, but for saving and loading the x87 control word (fnstcw, fldcw): the
+handlers keep the game's own control word and put it back, whatever discord-rpc.dll did to it,
+and neither instruction computes or raises anything. The hooking kit (tarvesk::detours) is left out as a starting point: it
 runs once at load, and its error texts print integers only. Every text is written by the
 plug-in's own writer, so no C library formatter is reached and nothing is excepted from the
 rule; the C++ unwinder is not followed, as only an exception thrown by the runtime reaches it,
@@ -30,8 +32,12 @@ LABEL = re.compile(r'^[0-9a-f]+ <([^>]+)>:$')
 TARGET = re.compile(r'^[0-9a-f]+ <([^>+]+)(?:\+0x[0-9a-f]+)?>$')
 
 
+# The control word kept for the game (src/host/floating_point.h).
+CONTROL_WORD = ('fnstcw', 'fldcw')
+
+
 def is_x87(mnemonic):
-    if mnemonic in ('fxsave', 'fxrstor', 'femms'):
+    if mnemonic in ('fxsave', 'fxrstor', 'femms') + CONTROL_WORD:
         return False
     return mnemonic.startswith('f') or mnemonic in ('wait', 'fwait')
 

@@ -1,17 +1,20 @@
 // The texts do not depend on the floating-point state the game runs the tick in, nothing
 // faults under it (an unmasked exception would end this test with SIGFPE), and the tick
-// hands the game its MXCSR back exactly. The x87 side is the DLL's (tests/e2e: check_no_x87
-// and the floating_point_states session under Wine).
+// hands the game its MXCSR back exactly, and its x87 control word, on each thread its own.
+// The DLL's x87 side is tested under Wine (tests/e2e: check_no_x87 and the sessions).
 #include "host/floating_point.h"
 
 #include <gtest/gtest.h>
 #include <xmmintrin.h>
 
+#include <atomic>
 #include <cfloat>
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "activity/activity.h"
@@ -211,6 +214,140 @@ TEST(FloatingPointTest, AHookInsideAGameRoutineLeavesTheRoutineInTheGameState) {
   EXPECT_EQ(afterNestedHook & ~kFlags, kGame);
   EXPECT_EQ(composing & ~kFlags, host::kPluginMxcsr);
   EXPECT_EQ(returned & ~kFlags, kGame);
+}
+
+constexpr uint32_t kStickyFlags = 0x3F;
+
+// Sets the x87 control word and MXCSR as discord-rpc.dll or the game may leave them.
+void LoadFloatingPoint(uint16_t x87Control, uint32_t mxcsr) {
+  asm volatile("fldcw %0\n\tldmxcsr %1" : : "m"(x87Control), "m"(mxcsr) : "memory");
+}
+
+struct FloatingPointSeen {
+  uint16_t x87Control = 0;
+  uint32_t mxcsr = 0;
+  bool operator==(const FloatingPointSeen&) const = default;
+};
+
+FloatingPointSeen SeeFloatingPoint() {
+  uint16_t control = 0;
+  asm volatile("fnstcw %0" : "=m"(control) : : "memory");
+  return {control, _mm_getcsr() & ~kStickyFlags};
+}
+
+std::ostream& operator<<(std::ostream& out, const FloatingPointSeen& seen) {
+  return out << "x87 " << std::hex << seen.x87Control << " MXCSR " << seen.mxcsr << std::dec;
+}
+
+// What the library leaves behind in each update.
+FloatingPointSeen libraryLeaves;
+
+// A library that changes the unit while the plug-in publishes: the plug-in goes on in its own
+// state after each update, and the game gets its own back from the tick, x87 control word
+// included, whatever state the library left.
+TEST(FloatingPointTest, TheGameGetsItsStateBackWhateverTheLibraryLeft) {
+  const FloatingPointSeen saved = SeeFloatingPoint();
+  const struct {
+    const char* name;
+    FloatingPointSeen game;
+    FloatingPointSeen library;
+  } cases[] = {
+      {"24-bit precision as Direct3D leaves it; the C runtime's default",
+       {0x007F, 0x9FC0},
+       {0x037F, 0x1F80}},
+      {"the C runtime's default; 24-bit precision, round toward zero",
+       {0x037F, 0x1F80},
+       {0x0C7F, 0x7F80}},
+      {"invalid operation unmasked; rounding up, flush-to-zero",
+       {0x027E, 0x1F00},
+       {0x0B7F, 0xDF80}},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.name);
+    sim::StartBootedSession();
+    sim::HostState& host = sim::Host();
+    FrontEnd(host, 3);
+    libraryLeaves = each.library;
+    fake::SetUpdateObserver([](const DiscordRichPresence&) {
+      LoadFloatingPoint(libraryLeaves.x87Control, libraryLeaves.mxcsr);
+    });
+    std::vector<FloatingPointSeen> returned;
+    for (int32_t cash = 1; cash <= 3; ++cash) {
+      host.cash = cash;
+      LoadFloatingPoint(each.game.x87Control, each.game.mxcsr);
+      ActivityTick(0.016f);
+      returned.push_back(SeeFloatingPoint());
+    }
+    LoadFloatingPoint(saved.x87Control, saved.mxcsr);
+    fake::SetUpdateObserver(nullptr);
+    EXPECT_EQ(sim::DiscordUpdates().size(), 3u);
+    EXPECT_EQ(returned, std::vector<FloatingPointSeen>(3, each.game));
+  }
+}
+
+// Between two publishes the plug-in goes on computing: in its own state, not in what the
+// library left (every exception unmasked would fault on the next inexact operation).
+TEST(FloatingPointTest, AfterALibraryCallThePluginComputesInItsOwnState) {
+  const FloatingPointSeen saved = SeeFloatingPoint();
+  FloatingPointSeen afterLibrary;
+  LoadFloatingPoint(0x007F, 0x9FC0);
+  {
+    const host::PluginFloatingPoint plugin;
+    {
+      const host::LibraryFloatingPoint library;
+      LoadFloatingPoint(0x037F, 0x0000);
+    }
+    afterLibrary = SeeFloatingPoint();
+  }
+  LoadFloatingPoint(saved.x87Control, saved.mxcsr);
+  EXPECT_EQ(afterLibrary, (FloatingPointSeen{0x007F, host::kPluginMxcsr}));
+}
+
+// The game may call a hooked routine on another thread, in a state of its own, while the main
+// thread is inside a handler: neither may leave a call, or run a game routine, in the other's.
+TEST(FloatingPointTest, EachThreadKeepsItsOwnGameState) {
+  const FloatingPointSeen saved = SeeFloatingPoint();
+  constexpr FloatingPointSeen kMainGame = {0x007F, 0x9FC0};
+  constexpr FloatingPointSeen kOtherGame = {0x027F, 0x1F00};
+  std::atomic<int> phase{0};
+  auto waitFor = [&phase](int wanted) {
+    while (phase.load() != wanted) std::this_thread::yield();
+  };
+  FloatingPointSeen otherInRoutine, otherAfterRoutine, otherAfterHandler;
+  std::thread other([&] {
+    LoadFloatingPoint(kOtherGame.x87Control, kOtherGame.mxcsr);
+    waitFor(1);
+    {
+      const host::GameFloatingPoint routine;
+      otherInRoutine = SeeFloatingPoint();
+    }
+    otherAfterRoutine = SeeFloatingPoint();
+    {
+      const host::PluginFloatingPoint plugin;
+      const host::GameFloatingPoint routine;
+    }
+    otherAfterHandler = SeeFloatingPoint();
+    phase = 2;
+  });
+  FloatingPointSeen mainInRoutine, mainReturned;
+  LoadFloatingPoint(kMainGame.x87Control, kMainGame.mxcsr);
+  {
+    const host::PluginFloatingPoint plugin;
+    phase = 1;
+    waitFor(2);
+    {
+      const host::GameFloatingPoint routine;
+      mainInRoutine = SeeFloatingPoint();
+    }
+  }
+  mainReturned = SeeFloatingPoint();
+  LoadFloatingPoint(saved.x87Control, saved.mxcsr);
+  other.join();
+  EXPECT_EQ(otherInRoutine, kOtherGame);
+  EXPECT_EQ(otherAfterRoutine, kOtherGame);
+  EXPECT_EQ(otherAfterHandler, kOtherGame);
+  EXPECT_EQ(mainInRoutine, kMainGame);
+  EXPECT_EQ(mainReturned, kMainGame);
 }
 
 }  // namespace
