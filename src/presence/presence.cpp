@@ -1,9 +1,11 @@
 #include "presence/presence.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstring>
 #include <ctime>
 
+#include "host/floating_point.h"
 #include "presence/discord_text.h"
 #include "presence/fixed_texts.h"
 #include "presence/presence_lock.h"
@@ -21,21 +23,25 @@ const char kDiscordApplicationId[] = TARVESK_DISCORD_APP_ID;
 namespace {
 
 // The worker thread's start-up and the game thread's publishes must never overlap
-// (presence_lock.h), so that no update reaches the library while Discord_Initialize runs. A
-// plain lock is enough: the worker holds it only for the start-up, once.
-//
-// Once the start-up is over the lock is not needed, and a publish skips it (on Windows an
-// SRWLOCK costs well over a hundred instructions a publish, three publishes a tick):
+// (presence_lock.h), so that no update reaches the library while Discord_Initialize runs. The
+// worker holds the lock for the whole start-up, however long the library takes over it (a
+// modified build may take seconds, or never return). The game's thread never waits for it:
+// - A publish that finds the lock taken does nothing. Its texts are not sent and the cache is
+//   as it was, so the composer's next tick, which composes in full while PresenceEpoch is 0,
+//   sends them once the start-up is over.
 // - The worker writes the cache only in StartDiscordSession, under the lock, and its last
 //   write there is the epoch's release store. It never touches the cache again.
 // - A publish that loads the epoch nonzero (acquire) therefore sees the whole start-up done:
 //   Discord_Initialize returned, the record bound, the boot presence stored. From then on the
-//   cache has one user, the game's thread (only the tick publishes), so nothing can overlap.
-// - A publish that loads zero takes the lock, as before: it runs wholly before the start-up or
-//   wholly after it, whichever gets the lock first.
+//   cache has one user, the game's thread (only the tick publishes), so it skips the lock (on
+//   Windows an SRWLOCK costs well over a hundred instructions a publish, three a tick).
+// - A publish that loads zero and gets the lock runs wholly before the start-up or wholly
+//   after it.
 // ResetPresenceCache writes the cache and sets the epoch back to zero; it is for tests and
 // tools that restart the cache while no publish runs.
 PresenceCache cache;
+static_assert(offsetof(PresenceCache, beyondRecord) == sizeof(DiscordRichPresence),
+              "the zeroed space follows the record directly");
 // Found once, at load: the plug-in's image does not move.
 const FixedTexts fixedTexts = FindFixedTexts();
 // PresenceEpoch's value, and the count it is taken from.
@@ -161,6 +167,13 @@ void WriteSlot(int slot, const char* text, std::size_t from) {
   cache.heldFrom[slot] = fixedTexts.Holds(text) ? text : nullptr;
 }
 
+// The library may leave the floating-point unit as it likes (modified builds do): the caller
+// gets its own state back (floating_point.h).
+void SendRecord() {
+  const host::LibraryFloatingPoint floatingPoint;
+  Discord_UpdatePresence(&cache.record);
+}
+
 // Runs with the cache to itself: under the lock, or on the game's thread after the start-up.
 void SetPresenceAlone(const char* const (&texts)[kPresenceSlots], int64_t startTime) {
   int firstChanged = kPresenceSlots;
@@ -188,12 +201,12 @@ void SetPresenceAlone(const char* const (&texts)[kPresenceSlots], int64_t startT
       if (slot > firstChanged) from = SlotDifference(slot, texts[slot]);
       if (from != kSame) WriteSlot(slot, texts[slot], from);
     }
-    Discord_UpdatePresence(&cache.record);
+    SendRecord();
   }
 
   if (startTime != 0) {
     cache.record.startTimestamp = startTime;
-    Discord_UpdatePresence(&cache.record);
+    SendRecord();
   }
 }
 
@@ -216,8 +229,9 @@ void SetPresence(const char* state, const char* details, const char* largeImageK
     SetPresenceAlone(texts, startTime);
     return;
   }
-  PresenceLockHold hold;
+  if (!TryLockPresence()) return;
   SetPresenceAlone(texts, startTime);
+  UnlockPresence();
 }
 
 void StartDiscordSession() {

@@ -20,6 +20,9 @@ enum PresenceSlot : int {
 
 struct PresenceCache {
   DiscordRichPresence record;
+  // Never written: builds of the library that other mods ship read fields past the record's
+  // 72 bytes (button texts after partyId, a privacy field), and here they find nulls and zeros.
+  alignas(8) unsigned char beyondRecord[64];
   // The texts as Discord is given them: in UTF-8, converted from the game's Latin-1.
   TextBuffer current[kPresenceSlots];
   TextBuffer lastSent[kPresenceSlots];
@@ -30,7 +33,8 @@ struct PresenceCache {
 
 // Publishes the texts that are given (null leaves a slot alone, "" clears it) when any of them
 // differs from what was last sent, both in the UTF-8 form Discord gets; a non-zero startTime
-// is stored and sent on its own.
+// is stored and sent on its own. While the worker thread is in the start-up, a call does
+// nothing at all rather than wait for it.
 void SetPresence(const char* state, const char* details, const char* largeImageKey,
                  const char* largeImageText, const char* smallImageKey, const char* smallImageText,
                  int64_t startTime);
@@ -53,12 +57,14 @@ inline void Publish(const PresenceTexts& texts) {
               texts.smallImageKey, texts.smallImageText, 0);
 }
 
-// Runs once on the worker thread: connects, binds the record, posts the boot presence.
+// Runs once on the worker thread: connects, binds the record, posts the boot presence. The
+// library may take any time over it; the game's thread never waits for it.
 void StartDiscordSession();
 
 // 0 until the boot presence has bound the slots, then a value that stays until the cache is
 // restarted (ResetPresenceCache) and is new after each boot. While it holds, only the game's
-// thread publishes, and publishing the same texts again sends nothing.
+// thread publishes, and publishing the same texts again sends nothing. While it is 0 a publish
+// may be dropped (the start-up holds the cache), so texts composed then count as unsent.
 uint32_t PresenceEpoch();
 
 // The application identifier baked in at build time.

@@ -7,6 +7,8 @@
 namespace tarvesk {
 
 void LockPresence();
+// Takes the lock only if it is free at once; false when another thread holds it.
+bool TryLockPresence();
 void UnlockPresence();
 
 // Holds the lock for a scope.

@@ -10,6 +10,7 @@ std::mutex presenceLock;
 }  // namespace
 
 void LockPresence() { presenceLock.lock(); }
+bool TryLockPresence() { return presenceLock.try_lock(); }
 void UnlockPresence() { presenceLock.unlock(); }
 
 }  // namespace tarvesk

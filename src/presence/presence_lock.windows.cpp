@@ -12,6 +12,7 @@ SRWLOCK presenceLock = SRWLOCK_INIT;
 }  // namespace
 
 void LockPresence() { AcquireSRWLockExclusive(&presenceLock); }
+bool TryLockPresence() { return TryAcquireSRWLockExclusive(&presenceLock) != 0; }
 void UnlockPresence() { ReleaseSRWLockExclusive(&presenceLock); }
 
 }  // namespace tarvesk

@@ -43,6 +43,8 @@ void ResetDiscord() {
 
 void SetInitializeDelayMicroseconds(int microseconds) { initializeDelay = microseconds; }
 
+bool Initializing() { return initializing; }
+
 void SetRecordUpdates(bool record) { recordUpdates = record; }
 
 void SetUpdateObserver(UpdateObserver observer) { updateObserver = observer; }

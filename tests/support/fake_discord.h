@@ -42,6 +42,8 @@ size_t UpdateCount();
 void ResetDiscord();
 // Makes Discord_Initialize linger, to widen the window a racing update would fall into.
 void SetInitializeDelayMicroseconds(int microseconds);
+// Whether a Discord_Initialize is running now.
+bool Initializing();
 
 // Off: updates are only counted (UpdateCount), nothing is copied, so an update allocates
 // nothing; for allocation counts and benchmarks. ResetDiscord turns recording back on.

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -42,17 +43,17 @@ TEST(PresenceThreads, BootAndPublishesNeverOverlap) {
     const fake::DiscordLog log = fake::Log();
     ASSERT_FALSE(log.updateDuringInitialize) << "round " << round;
     ASSERT_EQ(log.initializes.size(), 1u);
-    // Every tick's text differs, so every publish sends; the boot adds its start-time update.
+    // Every tick's text differs, so every publish sends but those that met the start-up, which
+    // drop out whole; the boot adds its start-time update. What the cache holds is what was
+    // sent last.
     int withStartTime = 0;
     for (const fake::RecordedPresence& update : log.updates) {
       if (update.startTimestamp != 0) ++withStartTime;
     }
     EXPECT_GT(withStartTime, 0) << "round " << round;
-    EXPECT_GE(log.updates.size(), 201u) << "round " << round;
     const fake::RecordedPresence& last = log.updates.back();
-    if (last.details && *last.details == "Currently Exploring") {
-      EXPECT_EQ(last.state, "tick 199");
-    }
+    EXPECT_EQ(last.state, std::string(CurrentPresenceCache().current[kStateSlot]))
+        << "round " << round;
   }
 }
 
@@ -107,7 +108,10 @@ TEST(PresenceThreads, PublishesAfterTheBootAreOrderedByTheEpochAlone) {
     int repeats = 0;
     for (std::size_t at = 1; at < boundTicks.size(); ++at) {
       const int step = boundTicks[at] - boundTicks[at - 1];
-      ASSERT_TRUE(step == 0 || step == 1) << "round " << round << ", tick " << boundTicks[at];
+      // A tick that met the start-up sent nothing; from the lock-free ticks on, none is lost.
+      const bool couldMeetStartUp = boundTicks[at] <= kLockFreeFrom;
+      ASSERT_TRUE(step == 0 || step == 1 || (step > 1 && couldMeetStartUp))
+          << "round " << round << ", tick " << boundTicks[at];
       if (step == 0) ++repeats;
     }
     EXPECT_EQ(repeats, 1) << "round " << round;
