@@ -1,9 +1,10 @@
 // The hooking kit on real code under Wine: small routines with the prologues MSVC writes, put in
 // executable memory that is then made read-only like a code section, hooked through the four
-// operations, and called. Also what a commit does to memory: all or nothing when a page cannot
-// be made writable, each page's own protection back, trampolines execute-read only, and one
-// transaction at a time across threads. Prints "N passed, N failed" and fails the process on
-// any failure.
+// operations, and called; routines the kit must refuse (a loop back into the patched bytes
+// among them) are left whole and still run. Also what a commit does to memory: all or nothing
+// when a page cannot be made writable, each page's own protection back, trampolines
+// execute-read only, and one transaction at a time across threads. Prints "N passed, N failed"
+// and fails the process on any failure.
 #include <windows.h>
 
 #include <atomic>
@@ -77,6 +78,13 @@ int CallWithZeroFlag(void* routine, int x, bool zero_flag) {
   return result;
 }
 
+// Calls a routine that takes its input in ecx and leaves its result in eax.
+int CallWithEcx(void* routine, int ecx) {
+  int result;
+  asm volatile("call *%[fn]" : "=a"(result), "+c"(ecx) : [fn] "r"(routine) : "edx", "memory", "cc");
+  return result;
+}
+
 long Hook(void** pointer, void* detour) {
   long begin = DetourTransactionBegin();
   long update = DetourUpdateThread(GetCurrentThread());
@@ -109,7 +117,8 @@ struct CdeclHook {
   int trampoline_result;
 };
 
-CdeclHook seh, frame, jcc_start, call_inside, jmp_over_padding, ret_early, chained, boundary[2];
+CdeclHook seh, frame, jcc_start, call_inside, jmp_over_padding, ret_early, chained, boundary[2],
+    loop_past_patch;
 
 template <CdeclHook* hook>
 int __cdecl AddThousandDetour(int x) {
@@ -276,6 +285,17 @@ void BareRetIsHooked() {
   Check(bare_ret_calls == 1, "bare ret before padding", "detour ran once");
 }
 
+// A hook that must be refused: the commit fails and neither the pointer nor any byte changes.
+void ExpectRefused(const char* what, uint8_t* routine) {
+  uint8_t before[32];
+  std::memcpy(before, routine, sizeof before);
+  void* pointer = routine;
+  const long result = Hook(&pointer, reinterpret_cast<void*>(&UnusedDetour));
+  Check(result != NO_ERROR, what, "commit fails");
+  Check(pointer == routine, what, "pointer unchanged");
+  Check(std::memcmp(before, routine, sizeof before) == 0, what, "bytes unchanged");
+}
+
 void RefusedHooksChangeNothing() {
   struct Refusal {
     const char* what;
@@ -307,13 +327,7 @@ void RefusedHooksChangeNothing() {
            {"undefined opcode", {0x55, 0x0F, 0x04, 0x8B, 0xEC, 0xC3}, {}},
        }) {
     uint8_t* routine = PlaceRoutine(r.bytes);
-    uint8_t before[32];
-    std::memcpy(before, routine, sizeof before);
-    void* pointer = routine;
-    const long result = Hook(&pointer, reinterpret_cast<void*>(&UnusedDetour));
-    Check(result != NO_ERROR, r.what, "commit fails");
-    Check(pointer == routine, r.what, "pointer unchanged");
-    Check(std::memcmp(before, routine, sizeof before) == 0, r.what, "bytes unchanged");
+    ExpectRefused(r.what, routine);
     for (const auto& [offset, computes] : r.routines) {
       for (int x : {0, 7, -3, 0x1234}) {
         const int got = reinterpret_cast<CdeclRoutine>(routine + offset)(x);
@@ -340,6 +354,40 @@ void RefusedHooksChangeNothing() {
   Check(good_pointer == good && bad_pointer == bad, "mixed transaction", "pointers unchanged");
   Check(std::memcmp(good_before, good, sizeof good_before) == 0, "mixed transaction",
         "good routine unpatched");
+}
+
+// A loop whose branch back lands in the first 5 bytes would, once they are the jmp to the
+// detour, jump into the middle of that jmp: the hook is refused and the routine still computes
+// what it did. A loop whose head lies just past the copied bytes is hooked.
+void LoopsBackIntoThePatch() {
+  const char* what = "loop back into the patched bytes";
+  // xor eax, eax; L: add eax, ecx; dec ecx; jnz L; ret — the sum 1 + ... + ecx
+  uint8_t* routine = PlaceRoutine({0x33, 0xC0, 0x03, 0xC1, 0x49, 0x75, 0xFB, 0xC3});
+  using namespace tarvesk::detours;
+  void* pointer = routine;
+  Check(BeginTransaction().Ok(), what, "begin");
+  Check(QueueHook(&pointer, reinterpret_cast<void*>(&UnusedDetour)).Ok(), what, "queue");
+  const HookError error = CommitTransaction();
+  char text[200];
+  DescribeHookError(error, text, sizeof text);
+  std::printf("%s: %s\n", what, text);
+  Check(error.kind == HookErrorKind::kUnrelocatable &&
+            error.trampoline == TrampolineStatus::kBranchIntoPatch && error.instruction_offset == 5,
+        what, "refused for the jnz at +5");
+  ExpectRefused(what, routine);
+  for (int n : {1, 7, 100}) {
+    const int got = CallWithEcx(routine, n);
+    char detail[64];
+    std::snprintf(detail, sizeof detail, "n=%d: got %d, wanted %d", n, got, n * (n + 1) / 2);
+    Check(got == n * (n + 1) / 2, what, detail);
+  }
+
+  // xor eax, eax; mov ecx, [esp+4]; L: add eax, ecx; dec ecx; jg L; ret
+  ExpectHooked(
+      "loop head just past the copied bytes", loop_past_patch,
+      PlaceRoutine({0x33, 0xC0, 0x8B, 0x4C, 0x24, 0x04, 0x03, 0xC1, 0x49, 0x7F, 0xFB, 0xC3}),
+      reinterpret_cast<void*>(&AddThousandDetour<&loop_past_patch>),
+      [](int x) { return x <= 0 ? x : x * (x + 1) / 2; });
 }
 
 void OperationsOutsideATransactionFail() {
@@ -541,6 +589,7 @@ int main() {
   HookedRoutinesRunTheirOriginalCode();
   BareRetIsHooked();
   RefusedHooksChangeNothing();
+  LoopsBackIntoThePatch();
   OperationsOutsideATransactionFail();
   CommitIsAllOrNothing();
   PatchAcrossTwoPagesKeepsEachPagesProtection();
