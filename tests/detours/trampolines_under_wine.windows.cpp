@@ -530,24 +530,39 @@ void PatchAcrossTwoPagesKeepsEachPagesProtection() {
 }
 
 // Two threads open transactions at the same moment, many times over: each time exactly one
-// gets it. The winner holds it until the loser has tried, then commits it empty.
+// gets it. The winner holds it until the loser has tried, then commits it empty. The two meet
+// at a gate of their own before each round, so that they are both running when it opens, on
+// two cores as on many.
 constexpr int kRaceRounds = 3000;
-std::atomic<int> race_round{0};
+std::atomic<int> race_arrivals{0};
 std::atomic<int> race_attempts{0};
-std::atomic<int> race_wins{0};
-std::atomic<int> race_finished{0};
+std::atomic<int> race_wins[kRaceRounds + 1];
+
+// Waits until `count` reaches `wanted`: a short spin, since the other thread is usually about
+// to get there, then giving the processor up, so that on a single core the thread waited for
+// gets to run at all.
+void WaitFor(const std::atomic<int>& count, int wanted) {
+  for (int spin = 0; count.load() < wanted; ++spin) {
+    if (spin < 64) {
+      YieldProcessor();
+    } else {
+      SwitchToThread();
+    }
+  }
+}
 
 DWORD WINAPI Racer(LPVOID) {
   for (int round = 1; round <= kRaceRounds; ++round) {
-    while (race_round.load() < round) YieldProcessor();
+    // The winner of the last round arrives only after its commit.
+    race_arrivals.fetch_add(1);
+    WaitFor(race_arrivals, 2 * round);
     const bool won = DetourTransactionBegin() == NO_ERROR;
-    if (won) race_wins.fetch_add(1);
+    if (won) race_wins[round].fetch_add(1);
     race_attempts.fetch_add(1);
     if (won) {
-      while (race_attempts.load() < 2 * round) YieldProcessor();
+      WaitFor(race_attempts, 2 * round);
       DetourTransactionCommit();
     }
-    race_finished.fetch_add(1);
   }
   return 0;
 }
@@ -559,16 +574,13 @@ void OneTransactionAtATime() {
     Check(false, "racing transactions", "CreateThread");
     return;
   }
-  int bad_rounds = 0;
-  for (int round = 1; round <= kRaceRounds; ++round) {
-    const int wins_before = race_wins.load();
-    race_round.store(round);
-    while (race_finished.load() < 2 * round) YieldProcessor();
-    if (race_wins.load() - wins_before != 1) ++bad_rounds;
-  }
   WaitForMultipleObjects(2, threads, TRUE, INFINITE);
   CloseHandle(threads[0]);
   CloseHandle(threads[1]);
+  int bad_rounds = 0;
+  for (int round = 1; round <= kRaceRounds; ++round) {
+    if (race_wins[round].load() != 1) ++bad_rounds;
+  }
   char detail[96];
   std::snprintf(detail, sizeof detail, "%d of %d rounds had other than one winner", bad_rounds,
                 kRaceRounds);
