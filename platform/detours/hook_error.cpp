@@ -20,6 +20,9 @@ const char* TrampolineReason(TrampolineStatus status) {
       return "is a branch no relocated form keeps the meaning of";
     case TrampolineStatus::kBranchIntoInstruction:
       return "branches into the middle of the bytes the patch overwrites";
+    case TrampolineStatus::kBranchIntoPatch:
+      return "lies past the copied instructions and branches back into the bytes the patch "
+             "overwrites";
   }
   return "is refused";
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "routine_shape.h"
 #include "x86_decoder.h"
 
 namespace tarvesk::detours {
@@ -31,44 +32,7 @@ struct CopiedInstruction {
   uint8_t target_index;
 };
 
-int32_t ReadRelative(const uint8_t* at, uint8_t size) {
-  if (size == 1) return static_cast<int8_t>(at[0]);
-  if (size == 2) return static_cast<int16_t>(static_cast<uint16_t>(at[0] | (at[1] << 8)));
-  uint32_t value;
-  std::memcpy(&value, at, sizeof value);
-  return static_cast<int32_t>(value);
-}
-
 void WriteRel32(uint8_t* at, uint32_t value) { std::memcpy(at, &value, sizeof value); }
-
-// Instructions after which the routine never falls through: ret, retf, jmp in every form
-// (short, near, far, indirect), and those that only end the process or raise: ud2, hlt,
-// iret and MSVC's fast-fail `int 29h`. A routine made of one of these may be followed at once
-// by the next routine, just as after a ret.
-bool EndsRoutine(const Instruction& insn, const uint8_t* bytes) {
-  if (insn.map == OpcodeMapId::k0F) return insn.opcode == 0x0B;  // ud2
-  if (insn.map != OpcodeMapId::kOneByte) return false;
-  switch (insn.opcode) {
-    case 0xC3:  // ret
-    case 0xC2:  // ret imm16
-    case 0xCB:  // retf
-    case 0xCA:  // retf imm16
-    case 0xEB:  // jmp rel8
-    case 0xE9:  // jmp rel32
-    case 0xEA:  // jmp ptr16:32
-    case 0xF4:  // hlt
-    case 0xCF:  // iret
-      return true;
-    case 0xCD:  // int imm8: only the fast-fail vector never comes back
-      return bytes[insn.length - 1] == 0x29;
-    case 0xFF: {
-      const uint8_t reg = (insn.modrm >> 3) & 7;
-      return reg == 4 || reg == 5;  // jmp r/m, jmp far m16:32
-    }
-    default:
-      return false;
-  }
-}
 
 // int3 and nop: the padding compilers put between routines, which nothing runs or jumps into.
 bool IsFiller(uint8_t byte) { return byte == 0xCC || byte == 0x90; }
@@ -118,10 +82,7 @@ TrampolineResult BuildTrampoline(const uint8_t* source, size_t available, uint32
     // A 16-bit offset truncates EIP to 16 bits; no relocated form keeps that meaning.
     if (insn.operand_size_prefix)
       return Refuse(TrampolineStatus::kUnrelocatableBranch, c.source_offset);
-    const uint32_t end = source_address + c.source_offset + insn.length;
-    c.target =
-        end + static_cast<uint32_t>(ReadRelative(
-                  source + c.source_offset + insn.length - insn.relative_size, insn.relative_size));
+    c.target = BranchTarget(insn, source + c.source_offset, source_address + c.source_offset);
     const uint32_t target_offset = c.target - source_address;
     if (target_offset < covered) {
       bool found = false;
@@ -149,6 +110,13 @@ TrampolineResult BuildTrampoline(const uint8_t* source, size_t available, uint32
       // loop/jecxz out of the copy, XBEGIN
       return Refuse(TrampolineStatus::kUnrelocatableBranch, c.source_offset);
     }
+  }
+
+  // Code past the copy that branches back into the patched bytes would run into the jmp.
+  const BackEdge back_edge =
+      FindBranchIntoPatch(source, available, source_address, source_length, covered);
+  if (back_edge.found) {
+    return Refuse(TrampolineStatus::kBranchIntoPatch, back_edge.instruction_offset);
   }
 
   // Lay out the new instructions.

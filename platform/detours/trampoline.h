@@ -7,12 +7,15 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "routine_shape.h"
+
 namespace tarvesk::detours {
 
 inline constexpr size_t kJumpPatchSize = 5;  // E9 rel32
 // At most 4 + 15 source bytes; a short branch (2 bytes) grows to 6 at worst, plus the jump back.
 inline constexpr size_t kMaxTrampolineSize = 64;
-// Bytes of the routine the builder may need to read.
+// Bytes of the routine the copy may need to read; the builder looks further, up to
+// kMaxScannedBytes, for later branches back into the patch, where the caller can read them.
 inline constexpr size_t kMaxStolenBytes = kJumpPatchSize - 1 + 15;
 
 enum class TrampolineStatus : uint8_t {
@@ -23,6 +26,8 @@ enum class TrampolineStatus : uint8_t {
   kUnrelocatableBranch,    // loop/jecxz leaving the copied bytes, a 16-bit branch, XBEGIN
   kBranchIntoInstruction,  // a branch into the middle of a copied instruction, or into the
                            // filler the patch overwrites
+  kBranchIntoPatch,        // a later instruction of the routine branches back into the bytes
+                           // the patch overwrites (see FindBranchIntoPatch)
 };
 
 struct Trampoline {
@@ -38,7 +43,8 @@ struct TrampolineResult {
 };
 
 // Builds the trampoline for the routine whose first `available` bytes are `source`, at
-// `source_address`, to run at `trampoline_address`. On a refusal `*out` is unspecified.
+// `source_address`, to run at `trampoline_address`. Give it up to kMaxScannedBytes: fewer
+// only narrow the scan for branches back into the patch. On a refusal `*out` is unspecified.
 TrampolineResult BuildTrampoline(const uint8_t* source, size_t available, uint32_t source_address,
                                  uint32_t trampoline_address, Trampoline* out);
 

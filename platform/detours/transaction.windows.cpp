@@ -64,7 +64,7 @@ bool Overlap(const uint8_t* a, const uint8_t* b) {
 HookError BuildTrampolines(const TrampolinePage& page) {
   for (size_t i = 0; i < CurrentTransaction.hook_count; ++i) {
     PendingHook& hook = CurrentTransaction.hooks[i];
-    uint8_t source[kMaxStolenBytes];
+    uint8_t source[kMaxScannedBytes];
     const size_t available = ReadCode(hook.routine, source, sizeof source);
     uint8_t* slot = page.base + i * kMaxTrampolineSize;
     Trampoline trampoline;

@@ -39,6 +39,13 @@ TEST(HookError, NamesTheRefusedInstructionAndWhy) {
             "hook of 0x005C3160: the instruction at +1 (E1 F0) is a branch no relocated form "
             "keeps the meaning of");
 
+  // xor eax, eax; L: add eax, ecx; dec ecx; jnz L; ret: the jnz past the copy is refused
+  const uint8_t back[] = {0x33, 0xC0, 0x03, 0xC1, 0x49, 0x75, 0xFB, 0xC3, 0xCC};
+  const TrampolineResult loops = BuildTrampoline(back, sizeof back, 0x6B7930, 0x10000000, &t);
+  EXPECT_EQ(Describe(Refused(loops, 0x6B7930, back, sizeof back)),
+            "hook of 0x006B7930: the instruction at +5 (75 FB) lies past the copied instructions "
+            "and branches back into the bytes the patch overwrites");
+
   // An undecodable instruction shows the bytes there are, at most six.
   const uint8_t undefined[] = {0x55, 0x0F, 0x04, 0x8B, 0xEC, 0xC3, 0xCC, 0xCC, 0xCC};
   const TrampolineResult bad = BuildTrampoline(undefined, sizeof undefined, 0x1000, 0x2000, &t);

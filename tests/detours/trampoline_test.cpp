@@ -98,6 +98,8 @@ TEST(Trampoline, TakesARoutineThatEndsEarlyBeforePadding) {
            {"jmp +6 over padding", {0xEB, 0x06, 0xCC, 0xCC, 0xCC}, 2, {0xE9}},
            {"ud2 before padding", {0x0F, 0x0B, 0xCC, 0xCC, 0xCC}, 2, {0x0F, 0x0B}},
            {"int 29h (fast fail) before padding", {0xCD, 0x29, 0xCC, 0xCC, 0xCC}, 2, {0xCD, 0x29}},
+           {"ud1 eax, eax before padding", {0x0F, 0xB9, 0xC0, 0xCC, 0xCC}, 3, {0x0F, 0xB9, 0xC0}},
+           {"ud0 eax, eax before padding", {0x0F, 0xFF, 0xC0, 0xCC, 0xCC}, 3, {0x0F, 0xFF, 0xC0}},
        }) {
     Trampoline t;
     ASSERT_EQ(Build(c.source, &t), TrampolineStatus::kOk) << c.what;
@@ -215,6 +217,11 @@ TEST(Trampoline, RefusesWhatItCannotMove) {
            // Nothing comes back from these either; the next routine may start right after.
            {"ud2, then the next routine", {0x0F, 0x0B, 0x55, 0x8B, 0xEC}, kTooShort, 0},
            {"int 29h, then the next routine", {0xCD, 0x29, 0x55, 0x8B, 0xEC}, kTooShort, 0},
+           {"ud1 eax, [eax+2] (a clang trap), then the next routine",
+            {0x0F, 0xB9, 0x40, 0x02, 0x55},
+            kTooShort,
+            0},
+           {"ud0 eax, eax, then the next routine", {0x0F, 0xFF, 0xC0, 0x55, 0x8B}, kTooShort, 0},
            {"hlt, then the next routine", {0xF4, 0x55, 0x8B, 0xEC, 0x5D}, kTooShort, 0},
            {"iret, then the next routine", {0xCF, 0x55, 0x8B, 0xEC, 0x5D}, kTooShort, 0},
            // A routine that starts at A+2, right after the jmp.
@@ -249,6 +256,77 @@ TEST(Trampoline, RefusesWhatItCannotMove) {
     const TrampolineResult result = BuildResult(c.source, &t, 0x55);
     EXPECT_EQ(result.status, c.status) << c.what;
     EXPECT_EQ(result.instruction_offset, c.instruction_offset) << c.what;
+  }
+}
+
+// After the patch, the routine's first bytes are a jmp to the detour: code further on that
+// branches back into them would run the detour without a call, or the middle of the jmp.
+TEST(Trampoline, RefusesALaterBranchBackIntoThePatch) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> source;  // followed by int3 padding
+    uint8_t branch_offset;        // of the branch back, 0 when the routine must be hooked
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           // xor eax, eax; L: add eax, ecx; dec ecx; jnz L; ret
+           {"jnz back to byte 2", {0x33, 0xC0, 0x03, 0xC1, 0x49, 0x75, 0xFB, 0xC3}, 5},
+           // L: add eax, ecx; sub ecx, 1; jnz L; ret — a jmp to byte 0 is no call
+           {"jnz back to byte 0", {0x03, 0xC1, 0x83, 0xE9, 0x01, 0x75, 0xF9, 0xC3}, 5},
+           // push ebp; mov ebp, esp; push edi; mov edi, [ebp+8]; pop edi; pop ebp; jmp 0: a tail
+           // call of itself (GCC writes them), refused like a loop whose head is byte 0
+           {"jmp back to byte 0",
+            {0x55, 0x8B, 0xEC, 0x57, 0x8B, 0x7D, 0x08, 0x5F, 0x5D, 0xEB, 0xF5},
+            9},
+           // xor eax, eax; L: add eax, ecx; nop; loop L; ret
+           {"loop back to byte 2", {0x33, 0xC0, 0x03, 0xC1, 0x90, 0xE2, 0xFB, 0xC3}, 5},
+           // push ebp; mov ebp, esp; mov eax, [ebp+8]; jmp 1
+           {"jmp rel32 back to byte 1",
+            {0x55, 0x8B, 0xEC, 0x8B, 0x45, 0x08, 0xE9, 0xF6, 0xFF, 0xFF, 0xFF},
+            6},
+           // push ebp; mov ebp, esp; sub esp, 10h; call 3; leave; ret
+           {"call into byte 3",
+            {0x55, 0x8B, 0xEC, 0x83, 0xEC, 0x10, 0xE8, 0xF8, 0xFF, 0xFF, 0xFF, 0xC9, 0xC3},
+            6},
+           // xor eax, eax; mov ecx, [esp+4]; jnz rel32 5: the copy is 6 bytes, byte 5 is in it
+           {"jnz rel32 into the last copied byte",
+            {0x33, 0xC0, 0x8B, 0x4C, 0x24, 0x04, 0x0F, 0x85, 0xF9, 0xFF, 0xFF, 0xFF, 0xC3},
+            6},
+           // xor eax, eax; L: add eax, ecx; dec ecx; jnz M; ret; M: jmp L
+           {"past a ret that a later jnz jumps over",
+            {0x33, 0xC0, 0x03, 0xC1, 0x49, 0x75, 0x01, 0xC3, 0xEB, 0xF8},
+            8},
+           // jz M; xor eax, eax; inc eax; ret; M: add eax, ecx; jnz 2
+           {"past a ret that the copied jz jumps over",
+            {0x74, 0x04, 0x33, 0xC0, 0x40, 0xC3, 0x03, 0xC1, 0x75, 0xF8, 0xC3},
+            8},
+           // xor eax, eax; mov ecx, [esp+4]; L: add eax, ecx; dec ecx; jg L; ret
+           {"loop head just past the copy",
+            {0x33, 0xC0, 0x8B, 0x4C, 0x24, 0x04, 0x03, 0xC1, 0x49, 0x7F, 0xFB, 0xC3},
+            0},
+           // push ebp; mov ebp, esp; mov eax, [ebp+8]; call 0; pop ebp; ret
+           {"call of byte 0: the routine calls itself",
+            {0x55, 0x8B, 0xEC, 0x8B, 0x45, 0x08, 0xE8, 0xF5, 0xFF, 0xFF, 0xFF, 0x5D, 0xC3},
+            0},
+           // xor eax, eax; inc eax x3; ret; then a jnz to byte 0 of whatever follows
+           {"a branch after the ret is another routine's",
+            {0x33, 0xC0, 0x40, 0x40, 0x40, 0xC3, 0x75, 0xF8},
+            0},
+           // xor eax, eax; inc eax x3; call +100h (never returns); int3; jnz 0
+           {"int3 padding ends the routine",
+            {0x33, 0xC0, 0x40, 0x40, 0x40, 0xE8, 0x00, 0x01, 0x00, 0x00, 0xCC, 0x75, 0xF3},
+            0},
+           {"the scan stops at an undecodable byte",
+            {0x33, 0xC0, 0x40, 0x40, 0x40, 0x0F, 0x04, 0x75, 0xF7},
+            0},
+       }) {
+    Trampoline t;
+    const TrampolineResult result = BuildResult(c.source, &t);
+    if (c.branch_offset == 0) {
+      EXPECT_EQ(result.status, TrampolineStatus::kOk) << c.what;
+    } else {
+      EXPECT_EQ(result.status, TrampolineStatus::kBranchIntoPatch) << c.what;
+      EXPECT_EQ(result.instruction_offset, c.branch_offset) << c.what;
+    }
   }
 }
 

@@ -1,9 +1,10 @@
 // The hooking kit on real code under Wine: small routines with the prologues MSVC writes, put in
 // executable memory that is then made read-only like a code section, hooked through the four
-// operations, and called. Also what a commit does to memory: all or nothing when a page cannot
-// be made writable, each page's own protection back, trampolines execute-read only, and one
-// transaction at a time across threads. Prints "N passed, N failed" and fails the process on
-// any failure.
+// operations, and called; routines the kit must refuse (a loop back into the patched bytes
+// among them) are left whole and still run. Also what a commit does to memory: all or nothing
+// when a page cannot be made writable, each page's own protection back, trampolines
+// execute-read only, and one transaction at a time across threads. Prints "N passed, N failed"
+// and fails the process on any failure.
 #include <windows.h>
 
 #include <atomic>
@@ -77,6 +78,13 @@ int CallWithZeroFlag(void* routine, int x, bool zero_flag) {
   return result;
 }
 
+// Calls a routine that takes its input in ecx and leaves its result in eax.
+int CallWithEcx(void* routine, int ecx) {
+  int result;
+  asm volatile("call *%[fn]" : "=a"(result), "+c"(ecx) : [fn] "r"(routine) : "edx", "memory", "cc");
+  return result;
+}
+
 long Hook(void** pointer, void* detour) {
   long begin = DetourTransactionBegin();
   long update = DetourUpdateThread(GetCurrentThread());
@@ -109,7 +117,8 @@ struct CdeclHook {
   int trampoline_result;
 };
 
-CdeclHook seh, frame, jcc_start, call_inside, jmp_over_padding, ret_early, chained, boundary[2];
+CdeclHook seh, frame, jcc_start, call_inside, jmp_over_padding, ret_early, chained, boundary[2],
+    loop_past_patch;
 
 template <CdeclHook* hook>
 int __cdecl AddThousandDetour(int x) {
@@ -276,6 +285,17 @@ void BareRetIsHooked() {
   Check(bare_ret_calls == 1, "bare ret before padding", "detour ran once");
 }
 
+// A hook that must be refused: the commit fails and neither the pointer nor any byte changes.
+void ExpectRefused(const char* what, uint8_t* routine) {
+  uint8_t before[32];
+  std::memcpy(before, routine, sizeof before);
+  void* pointer = routine;
+  const long result = Hook(&pointer, reinterpret_cast<void*>(&UnusedDetour));
+  Check(result != NO_ERROR, what, "commit fails");
+  Check(pointer == routine, what, "pointer unchanged");
+  Check(std::memcmp(before, routine, sizeof before) == 0, what, "bytes unchanged");
+}
+
 void RefusedHooksChangeNothing() {
   struct Refusal {
     const char* what;
@@ -307,13 +327,7 @@ void RefusedHooksChangeNothing() {
            {"undefined opcode", {0x55, 0x0F, 0x04, 0x8B, 0xEC, 0xC3}, {}},
        }) {
     uint8_t* routine = PlaceRoutine(r.bytes);
-    uint8_t before[32];
-    std::memcpy(before, routine, sizeof before);
-    void* pointer = routine;
-    const long result = Hook(&pointer, reinterpret_cast<void*>(&UnusedDetour));
-    Check(result != NO_ERROR, r.what, "commit fails");
-    Check(pointer == routine, r.what, "pointer unchanged");
-    Check(std::memcmp(before, routine, sizeof before) == 0, r.what, "bytes unchanged");
+    ExpectRefused(r.what, routine);
     for (const auto& [offset, computes] : r.routines) {
       for (int x : {0, 7, -3, 0x1234}) {
         const int got = reinterpret_cast<CdeclRoutine>(routine + offset)(x);
@@ -340,6 +354,40 @@ void RefusedHooksChangeNothing() {
   Check(good_pointer == good && bad_pointer == bad, "mixed transaction", "pointers unchanged");
   Check(std::memcmp(good_before, good, sizeof good_before) == 0, "mixed transaction",
         "good routine unpatched");
+}
+
+// A loop whose branch back lands in the first 5 bytes would, once they are the jmp to the
+// detour, jump into the middle of that jmp: the hook is refused and the routine still computes
+// what it did. A loop whose head lies just past the copied bytes is hooked.
+void LoopsBackIntoThePatch() {
+  const char* what = "loop back into the patched bytes";
+  // xor eax, eax; L: add eax, ecx; dec ecx; jnz L; ret — the sum 1 + ... + ecx
+  uint8_t* routine = PlaceRoutine({0x33, 0xC0, 0x03, 0xC1, 0x49, 0x75, 0xFB, 0xC3});
+  using namespace tarvesk::detours;
+  void* pointer = routine;
+  Check(BeginTransaction().Ok(), what, "begin");
+  Check(QueueHook(&pointer, reinterpret_cast<void*>(&UnusedDetour)).Ok(), what, "queue");
+  const HookError error = CommitTransaction();
+  char text[200];
+  DescribeHookError(error, text, sizeof text);
+  std::printf("%s: %s\n", what, text);
+  Check(error.kind == HookErrorKind::kUnrelocatable &&
+            error.trampoline == TrampolineStatus::kBranchIntoPatch && error.instruction_offset == 5,
+        what, "refused for the jnz at +5");
+  ExpectRefused(what, routine);
+  for (int n : {1, 7, 100}) {
+    const int got = CallWithEcx(routine, n);
+    char detail[64];
+    std::snprintf(detail, sizeof detail, "n=%d: got %d, wanted %d", n, got, n * (n + 1) / 2);
+    Check(got == n * (n + 1) / 2, what, detail);
+  }
+
+  // xor eax, eax; mov ecx, [esp+4]; L: add eax, ecx; dec ecx; jg L; ret
+  ExpectHooked(
+      "loop head just past the copied bytes", loop_past_patch,
+      PlaceRoutine({0x33, 0xC0, 0x8B, 0x4C, 0x24, 0x04, 0x03, 0xC1, 0x49, 0x7F, 0xFB, 0xC3}),
+      reinterpret_cast<void*>(&AddThousandDetour<&loop_past_patch>),
+      [](int x) { return x <= 0 ? x : x * (x + 1) / 2; });
 }
 
 void OperationsOutsideATransactionFail() {
@@ -482,24 +530,39 @@ void PatchAcrossTwoPagesKeepsEachPagesProtection() {
 }
 
 // Two threads open transactions at the same moment, many times over: each time exactly one
-// gets it. The winner holds it until the loser has tried, then commits it empty.
+// gets it. The winner holds it until the loser has tried, then commits it empty. The two meet
+// at a gate of their own before each round, so that they are both running when it opens, on
+// two cores as on many.
 constexpr int kRaceRounds = 3000;
-std::atomic<int> race_round{0};
+std::atomic<int> race_arrivals{0};
 std::atomic<int> race_attempts{0};
-std::atomic<int> race_wins{0};
-std::atomic<int> race_finished{0};
+std::atomic<int> race_wins[kRaceRounds + 1];
+
+// Waits until `count` reaches `wanted`: a short spin, since the other thread is usually about
+// to get there, then giving the processor up, so that on a single core the thread waited for
+// gets to run at all.
+void WaitFor(const std::atomic<int>& count, int wanted) {
+  for (int spin = 0; count.load() < wanted; ++spin) {
+    if (spin < 64) {
+      YieldProcessor();
+    } else {
+      SwitchToThread();
+    }
+  }
+}
 
 DWORD WINAPI Racer(LPVOID) {
   for (int round = 1; round <= kRaceRounds; ++round) {
-    while (race_round.load() < round) YieldProcessor();
+    // The winner of the last round arrives only after its commit.
+    race_arrivals.fetch_add(1);
+    WaitFor(race_arrivals, 2 * round);
     const bool won = DetourTransactionBegin() == NO_ERROR;
-    if (won) race_wins.fetch_add(1);
+    if (won) race_wins[round].fetch_add(1);
     race_attempts.fetch_add(1);
     if (won) {
-      while (race_attempts.load() < 2 * round) YieldProcessor();
+      WaitFor(race_attempts, 2 * round);
       DetourTransactionCommit();
     }
-    race_finished.fetch_add(1);
   }
   return 0;
 }
@@ -511,16 +574,13 @@ void OneTransactionAtATime() {
     Check(false, "racing transactions", "CreateThread");
     return;
   }
-  int bad_rounds = 0;
-  for (int round = 1; round <= kRaceRounds; ++round) {
-    const int wins_before = race_wins.load();
-    race_round.store(round);
-    while (race_finished.load() < 2 * round) YieldProcessor();
-    if (race_wins.load() - wins_before != 1) ++bad_rounds;
-  }
   WaitForMultipleObjects(2, threads, TRUE, INFINITE);
   CloseHandle(threads[0]);
   CloseHandle(threads[1]);
+  int bad_rounds = 0;
+  for (int round = 1; round <= kRaceRounds; ++round) {
+    if (race_wins[round].load() != 1) ++bad_rounds;
+  }
   char detail[96];
   std::snprintf(detail, sizeof detail, "%d of %d rounds had other than one winner", bad_rounds,
                 kRaceRounds);
@@ -541,6 +601,7 @@ int main() {
   HookedRoutinesRunTheirOriginalCode();
   BareRetIsHooked();
   RefusedHooksChangeNothing();
+  LoopsBackIntoThePatch();
   OperationsOutsideATransactionFail();
   CommitIsAllOrNothing();
   PatchAcrossTwoPagesKeepsEachPagesProtection();

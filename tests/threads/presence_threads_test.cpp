@@ -21,10 +21,14 @@ TEST(PresenceThreads, BootAndPublishesNeverOverlap) {
     // Vary how long the connection takes and when the game starts publishing.
     fake::SetInitializeDelayMicroseconds((round % 5) * 200);
 
+    // A start gate: the game waits at it before the worker may open it, so the first publish
+    // follows the opening at once, and it gives the processor up while it waits, so that on a
+    // single core the worker gets to run and open it.
+    std::atomic<bool> ready{false};
     std::atomic<bool> go{false};
     std::thread game([&] {
-      while (!go) {
-      }
+      ready = true;
+      while (!go) std::this_thread::yield();
       char state[32];
       for (int tick = 0; tick < 200; ++tick) {
         std::snprintf(state, sizeof state, "tick %d", tick);
@@ -33,6 +37,7 @@ TEST(PresenceThreads, BootAndPublishesNeverOverlap) {
       }
     });
     std::thread worker([&] {
+      while (!ready) std::this_thread::yield();
       for (int spin = 0; spin < (round % 7) * 1000; ++spin) std::this_thread::yield();
       go = true;
       StartDiscordSession();

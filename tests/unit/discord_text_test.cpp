@@ -73,6 +73,63 @@ TEST(DiscordTextTest, LongTextsAreCutAfterTheLastWholeCharacter) {
   }
 }
 
+std::string Repeated(const std::string& part, std::size_t times) {
+  std::string whole;
+  for (std::size_t i = 0; i < times; ++i) whole += part;
+  return whole;
+}
+
+// Runs of high bytes, as long names of the game bring them: each character whole, across every
+// block of the text, and the cut after the last one that fits. `from` bytes of plain start are
+// in place already.
+TEST(DiscordTextTest, RunsOfHighBytesConvertWholeAndCutAtTheLastCharacter) {
+  const std::string e = "\xE9";
+  const std::string eUtf8 = "\xC3\xA9";
+  std::string everyHighByte;
+  std::string first63Utf8;
+  for (int c = 0x80; c <= 0xFF; ++c) {
+    everyHighByte += static_cast<char>(c);
+    if (c < 0x80 + 63) {
+      first63Utf8 += static_cast<char>(0xC0 | (c >> 6));
+      first63Utf8 += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  const struct {
+    const char* what;
+    std::string latin1;
+    std::size_t from;
+    std::string utf8;
+  } cases[] = {
+      {"127 accented letters: 63 of them", Repeated(e, 127), 0, Repeated(eUtf8, 63)},
+      {"plain and accented in turn, 127 bytes: cut after a plain one", Repeated("A" + e, 63) + "A",
+       0, Repeated("A" + eUtf8, 42) + "A"},
+      {"accented and plain in turn: the accented one that would be split is left out",
+       Repeated(e + "A", 63) + e, 0, Repeated(eUtf8 + "A", 42)},
+      {"every high byte in order: the first 63", everyHighByte, 0, first63Utf8},
+      {"a run of accented letters between plain runs, over block ends",
+       std::string(10, 'a') + Repeated(e, 20) + std::string(100, 'b'), 0,
+       std::string(10, 'a') + Repeated(eUtf8, 20) + std::string(77, 'b')},
+      {"the terminator among accented letters ends the text",
+       Repeated(e, 3) + std::string(1, '\0') + Repeated(e, 40), 0, Repeated(eUtf8, 3)},
+      {"after a plain start in place", std::string(20, 'a') + Repeated(e, 107), 20,
+       std::string(20, 'a') + Repeated(eUtf8, 53)},
+      {"after a plain start in place, cut after an accented one",
+       std::string(17, 'a') + Repeated(e + "b", 55), 17,
+       std::string(17, 'a') + Repeated(eUtf8 + "b", 36) + eUtf8},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TextBuffer target;
+    std::memset(target, 0x5A, sizeof target);
+    std::memcpy(target, c.latin1.data(), c.from);
+    ToDiscordText(target, c.latin1.c_str(), c.from);
+    EXPECT_EQ(std::string(target), c.utf8);
+    for (std::size_t at = c.utf8.size() + 1; at < sizeof target; ++at) {
+      ASSERT_EQ(target[at], 0x5A) << "byte " << at << " past the terminator was written";
+    }
+  }
+}
+
 // Resuming after an ASCII start already in place gives the same as converting it all, cut
 // included (112 bytes, then room for seven of the eleven accented letters).
 TEST(DiscordTextTest, ResumesAfterAnAsciiStartInPlace) {
