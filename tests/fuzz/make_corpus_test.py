@@ -25,17 +25,17 @@ LIST = """#define TARVESK_GAME_VALUES(X)                                  \\
   X(Out, Cash, cash, %s, int32_t, 0, "cash")
 
 #define TARVESK_HOOKED_ROUTINES(X) \\
-  X(Tick, 0x6B7930, "not a game value")
+  X(Tick, 0x135790, "not a game value")
 """
 
 # The three addresses as written, and the entry a refusal names (None: the list is read).
 ADDRESS_FORMS = [
-    (('0x4A25C0', '0x4C', '0x4A0940'), None),
-    (('0x4a25c0', '0x4c', '0x4a0940'), None),
-    (('0x4A25c0', '0x4c', '0x4A0940'), None),
-    (('0x4A25C0', '76', '0x4A0940'), 'PlayerPlace'),
-    (('0x4A25C0', '0x4C', '0x4A\'0940'), 'Cash'),
-    (('0x4A25C0', '0x4C', 'kCashRoutine'), 'Cash'),
+    (('0x12AB40', '0x4C', '0x1A0F20'), None),
+    (('0x12ab40', '0x4c', '0x1a0f20'), None),
+    (('0x12Ab40', '0x4c', '0x1A0F20'), None),
+    (('0x12AB40', '76', '0x1A0F20'), 'PlayerPlace'),
+    (('0x12AB40', '0x4C', '0x1A\'0F20'), 'Cash'),
+    (('0x12AB40', '0x4C', 'kCashRoutine'), 'Cash'),
 ]
 
 
