@@ -18,6 +18,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.dirname(HERE))
 
+import command_line  # noqa: E402
 import game_folder  # noqa: E402
 import html_page  # noqa: E402
 import presence_log  # noqa: E402
@@ -106,7 +107,7 @@ def play(options):
 
 
 def main():
-    parser = argparse.ArgumentParser(
+    parser = command_line.Parser(
         # scripts/preview passes its own name, so the usage line names what the user typed.
         prog=os.environ.get('TARVESK_PREVIEW_COMMAND') or None,
         description=__doc__.split('\n')[0],
