@@ -143,6 +143,9 @@ def main():
     options.recorder = options.recorder or os.path.join(build, 'platform', 'discord',
                                                         'recorder', 'discord-rpc.dll')
     options.work = os.path.abspath(options.work or os.path.join(build, 'preview'))
+    if game_folder.is_windows_device_name(options.scenario):
+        sys.stderr.write('%s: %s\n' % (options.scenario, game_folder.DEVICE_NAME_PROBLEM))
+        sys.exit(2)
     if not os.path.isfile(options.scenario):
         fail('%s: cannot open the scenario' % options.scenario, 2)
     if options.html is not None:
