@@ -74,12 +74,21 @@ def prepare(options, work):
                             recorder=options.recorder)
 
 
-def run_preview(options, scenario, work, page):
-    return subprocess.run([sys.executable, options.preview, '--scenario', scenario,
-                           '--html', page, '--work', os.path.join(work, 'preview'),
-                           '--wine-run', options.wine_run, '--simgame', options.simgame,
-                           '--plugin', options.plugin, '--recorder', options.recorder],
-                          capture_output=True, text=True, errors='replace', timeout=120)
+def run_preview(options, scenario, work, page, timeout=120):
+    """The preview's answer, or None when it did not end within timeout seconds."""
+    return run_or_hang([sys.executable, options.preview, '--scenario', scenario, '--html', page,
+                        '--work', os.path.join(work, 'preview'), '--wine-run', options.wine_run,
+                        '--simgame', options.simgame, '--plugin', options.plugin,
+                        '--recorder', options.recorder, '--timeout', str(timeout)],
+                       timeout=timeout + 30)
+
+
+def run_or_hang(command, timeout, **arguments):
+    try:
+        return subprocess.run(command, capture_output=True, text=True, errors='replace',
+                              timeout=timeout, **arguments)
+    except subprocess.TimeoutExpired:
+        return None
 
 
 def check_refused(options, name, line, message, scenario=None):
@@ -101,6 +110,8 @@ def check_refused(options, name, line, message, scenario=None):
 
     page = os.path.join(work, 'session.html')
     preview = run_preview(options, scenario, work, page)
+    if preview is None:
+        return failures + ['%s: the preview did not end' % name]
     said = '%s:%d: %s' % (scenario, line, message)
     if preview.returncode != 2:
         failures.append('%s: the preview exited with %d, not 2' % (name, preview.returncode))
@@ -125,14 +136,6 @@ def check_unreadable(options):
     return failures
 
 
-def run_or_hang(command, **arguments):
-    try:
-        return subprocess.run(command, capture_output=True, text=True, errors='replace',
-                              timeout=DEVICE_TIMEOUT, **arguments)
-    except subprocess.TimeoutExpired:
-        return None
-
-
 def check_device_names(options):
     failures = []
     work = os.path.join(options.work, 'device_names')
@@ -145,7 +148,7 @@ def check_device_names(options):
             file.write('wait-boot\ntick\n')
         log = os.path.join(work, 'session.log')
         run = run_or_hang([options.wine_run, game, '--log', windows_path(log),
-                           windows_path(scenario)], cwd=work)
+                           windows_path(scenario)], DEVICE_TIMEOUT, cwd=work)
         said = '%s: %s' % (windows_path(scenario), DEVICE_PROBLEM)
         if run is None:
             failures.append('%s: nfsc-sim.exe did not end' % name)
@@ -156,11 +159,7 @@ def check_device_names(options):
             failures.append('%s: nfsc-sim.exe left a log behind' % name)
             os.remove(log)
         page = os.path.join(work, 'session.html')
-        preview = run_or_hang([sys.executable, options.preview, '--scenario', scenario,
-                               '--html', page, '--work', os.path.join(work, 'preview'),
-                               '--wine-run', options.wine_run, '--simgame', options.simgame,
-                               '--plugin', options.plugin, '--recorder', options.recorder,
-                               '--timeout', str(DEVICE_TIMEOUT)])
+        preview = run_preview(options, scenario, work, page, DEVICE_TIMEOUT)
         said = '%s: %s' % (scenario, DEVICE_PROBLEM)
         if preview is None:
             failures.append('%s: the preview did not end' % name)
@@ -187,6 +186,8 @@ def check_warned(options):
                         'and %r' % (run.returncode, run.stderr, said))
     page = os.path.join(work, 'session.html')
     preview = run_preview(options, scenario, work, page)
+    if preview is None:
+        return failures + ['no wait-boot: the preview did not end']
     said = '%s:%s' % (scenario, NO_WAIT_BOOT_WARNING)
     lines = preview.stderr.splitlines()
     if preview.returncode != 0 or lines != [said, 'preview: wrote %s' % page]:
