@@ -6,7 +6,9 @@ with a main) and each native tool given with --program.
   - `COMMAND --help`: status 0, a usage on stdout that names the command, nothing on stderr;
   - `COMMAND --no-such-option`: status 2, nothing on stdout, one line on stderr that names the
     option;
-  - neither runs anything: the programs the scripts build, install and run with (cmake, ctest,
+  - a command that needs arguments, run without any, answers like the unknown option: status
+    2, one line on stderr;
+  - none of these runs anything: the programs the scripts build, install and run with (cmake, ctest,
     wine, apt-get, dpkg, sudo, ...) are replaced by stand-ins that note each call, and no call
     may be noted; each answer comes within a few seconds.
 
@@ -27,6 +29,8 @@ WORK_PROGRAMS = ('cmake', 'ctest', 'make', 'wine', 'wine64', 'wineserver', 'wine
                  'apt-get', 'apt', 'dpkg', 'dpkg-query', 'sudo', 'valgrind', 'chromium',
                  'i686-w64-mingw32-g++', 'g++', 'clang++', 'clang-format', 'flock')
 BOGUS = '--no-such-option'
+# The commands that do nothing useful without arguments.
+NEEDS_ARGUMENTS = {'scripts/rewrite-log', 'scripts/wine-run', 'sections.py', 'package.py'}
 SECONDS = 10
 
 
@@ -105,6 +109,18 @@ def check(name, command, environment, work, record):
                                                               answer.stderr[:300]))
     if calls or took > SECONDS:
         problems.append('%s: did work (%.1f s; ran %s)' % (BOGUS, took, calls or 'nothing'))
+
+    if name in NEEDS_ARGUMENTS:
+        answer, took, calls = run(command, environment, work, record)
+        if answer is None:
+            return problems + ['%s (no arguments): no answer within %d s' % (name, SECONDS * 3)]
+        if answer.returncode != 2 or len(answer.stderr.splitlines()) != 1 or answer.stdout:
+            problems.append('(no arguments): expected status 2 and one line on stderr, got %d, '
+                            'stdout %r, stderr %r' % (answer.returncode, answer.stdout[:200],
+                                                      answer.stderr[:300]))
+        if calls or took > SECONDS:
+            problems.append('(no arguments): did work (%.1f s; ran %s)'
+                            % (took, calls or 'nothing'))
     return ['%s %s' % (name, problem) for problem in problems]
 
 
@@ -115,7 +131,8 @@ def main():
                         help='a built tool to check as well')
     options = parser.parse_args()
     found = commands(options.root, options.program)
-    problems = []
+    problems = ['%s is not among the commands found' % name for name in
+                sorted(NEEDS_ARGUMENTS - {name for name, _ in found})]
     with tempfile.TemporaryDirectory(prefix='tarvesk-commands-') as work:
         bin_folder = os.path.join(work, 'bin')
         os.makedirs(bin_folder)
