@@ -8,7 +8,7 @@ A file with bytes that are no text (a binary file given by mistake) is named in 
 with those bytes as \\xNN, so the message stays one line and sends the terminal no controls.
 
 A scenario named like a Windows device (aux.scenario, COM1.scenario, ...) is refused in one line
-by both, at once: Windows would open the device instead, which waits forever (AUX) or reads as
+by both, and by scripts/rewrite-log before it builds anything, at once: Windows would open the device instead, which waits forever (AUX) or reads as
 an empty file (NUL) and plays an empty session.
 
 A scenario whose first tick comes before wait-boot is played, with a one-line warning from both.
@@ -168,6 +168,12 @@ def check_device_names(options):
             failures.append('%s: the preview exited with %d, printed %r and said %r, not 2, '
                             'nothing and %r' % (name, preview.returncode, preview.stdout[:200],
                                                 preview.stderr, said))
+        # A build takes longer than the limit; the refusal comes first.
+        rewrite = run_or_hang([os.path.join(HERE, '..', '..', 'scripts', 'rewrite-log'), scenario],
+                              DEVICE_TIMEOUT)
+        if rewrite is None or rewrite.returncode != 2 or rewrite.stderr.splitlines() != [said]:
+            failures.append('%s: scripts/rewrite-log answered %r, not 2 and %r'
+                            % (name, rewrite and (rewrite.returncode, rewrite.stderr), said))
     return failures
 
 
