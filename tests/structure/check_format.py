@@ -12,6 +12,7 @@ command that fixes it.
 
 import argparse
 import os
+import re
 import subprocess
 import sys
 
@@ -45,22 +46,24 @@ def main():
     if not names:
         print('no C++ sources found under %s in %s' % (', '.join(FOLDERS), options.root))
         return 1
+    try:
+        run = subprocess.run([options.clang_format, '--dry-run', '--Werror'] + names,
+                             cwd=options.root, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                             text=True, errors='replace')
+    except FileNotFoundError:
+        print('%s is not installed (scripts/bootstrap installs clang-format)'
+              % options.clang_format)
+        return 1
+    # clang-format names each place it would change as FILE:LINE:COLUMN: error: ...
     unformatted = []
-    # A file at a time: clang-format's own messages name the line, but its status does not
-    # say which of many files failed.
-    for name in names:
-        try:
-            run = subprocess.run([options.clang_format, '--dry-run', '--Werror', name],
-                                 cwd=options.root, stdout=subprocess.PIPE,
-                                 stderr=subprocess.PIPE, text=True, errors='replace')
-        except FileNotFoundError:
-            print('%s is not installed (scripts/bootstrap installs clang-format)'
-                  % options.clang_format)
-            return 1
-        if run.returncode != 0:
-            unformatted.append(name)
-            first = next((line for line in run.stderr.splitlines() if 'error:' in line), '')
-            print('%s is not formatted: %s' % (name, first.strip()))
+    for line in run.stderr.splitlines():
+        match = re.match(r'(.+?):(\d+):\d+: error: ', line)
+        if match and match.group(1) not in unformatted:
+            unformatted.append(match.group(1))
+            print('%s is not formatted, first at line %s' % (match.group(1), match.group(2)))
+    if run.returncode != 0 and not unformatted:
+        print('clang-format failed (status %d):\n%s' % (run.returncode, run.stderr[-2000:]))
+        return 1
     if unformatted:
         print('fix with: clang-format -i %s' % ' '.join(unformatted))
         return 1
