@@ -3,7 +3,21 @@ tests and the preview: nfsc-sim.exe with the plug-in and the recording discord-r
 it, as a player's folder holds nfsc.exe, tarvesk.asi and discord-rpc.dll."""
 
 import os
+import re
 import shutil
+
+# Windows opens a device, not a file, for a name whose part before the first dot is one of
+# these, in any case, with trailing blanks, in any folder: AUX waits for a serial line
+# forever, NUL reads as empty. nfsc-sim.exe refuses such a scenario with the same words.
+DEVICE_NAME = re.compile(r'(CON|PRN|AUX|NUL|CONIN\$|CONOUT\$|(COM|LPT)[0-9\u00b9\u00b2\u00b3]) *',
+                         re.IGNORECASE)
+DEVICE_NAME_PROBLEM = ('named like a Windows device (CON, PRN, AUX, NUL, COM1, LPT1, ...), '
+                       'which Windows opens instead of the file; rename the scenario')
+
+
+def is_windows_device_name(path):
+    name = re.split(r'[/\\:]', path)[-1]
+    return DEVICE_NAME.fullmatch(name.split('.')[0]) is not None
 
 
 def windows_path(path):

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "command_line.h"
 #include "host/game_interface.h"
 
 namespace {
@@ -31,7 +32,14 @@ void Row(const char* variable, const char* value, const char* meaning) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const int answered = AnswerCommandLine(
+      argc, argv,
+      "usage: tarvesk-game-values\n"
+      "Prints the scenario format's tables of the game's values, race types and front-end\n"
+      "modes, from the game interface list, as Markdown; tools/simgame/scenario_variables\n"
+      "puts them into tests/simgame/README.md.\n");
+  if (answered >= 0) return answered;
   std::printf("| Name | Value | Where the game keeps it | Meaning |\n|---|---|---|---|\n");
   // The hooked routines' own results.
 #define RESULT_ROW(variable, Name)                                                    \

@@ -5,11 +5,18 @@
 #include <set>
 #include <string>
 
+#include "command_line.h"
 #include "tables/car_tables.h"
 #include "tables/image_keys.h"
 #include "tables/track_image_tables.h"
 
-int main() {
+int main(int argc, char** argv) {
+  const int answered = AnswerCommandLine(
+      argc, argv,
+      "usage: tarvesk-assets\n"
+      "Prints every image key the Discord application must provide, one a line, sorted.\n"
+      "tools/assets/image_keys turns the list into docs/image-keys.md and image-keys.txt.\n");
+  if (answered >= 0) return answered;
   std::set<std::string> keys(std::begin(tarvesk::kFixedImageKeys),
                              std::end(tarvesk::kFixedImageKeys));
   // Every track table, including the two for pursuit events, so art exists whichever the

@@ -242,6 +242,9 @@ def main():
                         help='write the expected log from this run and print the difference')
     parser.add_argument('--timeout', type=float, default=120)
     options = parser.parse_args()
+    if game_folder.is_windows_device_name(options.scenario):
+        sys.stderr.write('%s: %s\n' % (options.scenario, game_folder.DEVICE_NAME_PROBLEM))
+        return 2
     directives = read_directives(options.scenario)
     options.simgame_arguments = directives.get('arguments', '').split()
     options.exit_code = int(directives.get('exit-code', '0'))

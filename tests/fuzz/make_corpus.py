@@ -8,14 +8,46 @@ next to these seeds under their own names. Run again after changing a format."""
 import pathlib
 import re
 import struct
+import sys
 
 TICK, LOCATION, HOLD_SET, HOLD_CLEAR, BOOT, SET = 0, 4, 5, 6, 7, 8
 
 # The fields a SET step can name, by index: the entries of TARVESK_GAME_VALUES in the game
-# interface list, in its order, as tick_fuzz_target.cpp's setters are written from it.
-ENTRY = re.compile(r'X\((\w+), (\w+), (\w+), 0x[0-9A-F]+, (\w+),')
+# interface list, in its order, as tick_fuzz_target.cpp's setters are written from it. The
+# address is read as the structure check reads it (0x and hex digits of either case); an
+# entry in another form is refused, since skipping it would shift every later field.
+LIST_START = "#define TARVESK_GAME_VALUES(X)"
+ENTRY_START = re.compile(r"\bX\(")
+ENTRY = re.compile(r"X\((\w+), (\w+), (\w+), 0x[0-9A-Fa-f]+, (\w+),")
 GAME_INTERFACE = pathlib.Path(__file__).resolve().parents[2] / "src" / "host" / "game_interface.h"
-ENTRIES = [m.groups() for m in ENTRY.finditer(GAME_INTERFACE.read_text())]
+
+
+def game_value_entries(text, source="the game interface list"):
+    """(Kind, Name, variable, Type) of each entry of TARVESK_GAME_VALUES, in order. Exits
+    naming the first entry it cannot read."""
+    start = text.find(LIST_START)
+    if start < 0:
+        sys.exit("make_corpus: %s has no %s" % (source, LIST_START))
+    lines = []
+    for line in text[start:].split("\n")[1:]:
+        lines.append(line)
+        if not line.rstrip().endswith("\\"):
+            break
+    body = "\n".join(lines)
+    entries = []
+    for begin in ENTRY_START.finditer(body):
+        match = ENTRY.match(body, begin.start())
+        if not match:
+            entry = body[begin.start():].split("\n")[0].rstrip(" \\")
+            sys.exit("make_corpus: %s: cannot read the entry %s (expected X(Kind, Name, "
+                     "variable, 0x<hex address>, Type, ...)" % (source, entry))
+        entries.append(match.groups())
+    if not entries:
+        sys.exit("make_corpus: %s: TARVESK_GAME_VALUES has no entries" % source)
+    return entries
+
+
+ENTRIES = game_value_entries(GAME_INTERFACE.read_text(), str(GAME_INTERFACE))
 # Then the simulated memory's own fields, in the order tick_fuzz_target.cpp appends them.
 MEMORY_FIELDS = ["worldCarObject", "raceCarObject", "worldCarNameTerminated",
                  "raceCarNameTerminated", "textsFillBuffer"]

@@ -553,12 +553,70 @@ void WarnOfTicksBeforeBoot(const char* path, const Scenario& scenario) {
   }
 }
 
+// tools/game_folder.py says the same before Wine sees the name.
+constexpr char kDeviceNameProblem[] =
+    "named like a Windows device (CON, PRN, AUX, NUL, COM1, LPT1, ...), which Windows opens "
+    "instead of the file; rename the scenario";
+
+// A message names what the file holds, and a binary file holds terminal controls: every byte
+// outside printable ASCII is shown as \xNN. The path keeps its bytes from 0x80 on (a folder
+// name in another script reads as it is) but not its control bytes.
+void PutEscaped(FILE* out, const char* text, bool keepHighBytes) {
+  for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c != 0; ++c) {
+    if ((*c >= 0x20 && *c < 0x7F) || (keepHighBytes && *c >= 0x80)) {
+      fputc(*c, out);
+    } else {
+      fprintf(out, "\\x%02X", *c);
+    }
+  }
+}
+
+void PutPath(FILE* out, const char* path) { PutEscaped(out, path, true); }
+
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+// Windows opens a device, not a file, for a name whose part before the first dot is one of
+// its device names, in any case and with trailing blanks, in any folder: AUX waits for a
+// serial line forever, NUL reads as empty.
+bool IsWindowsDeviceName(const char* path) {
+  const char* name = path;
+  for (const char* c = path; *c != '\0'; ++c) {
+    if (*c == '/' || *c == '\\' || *c == ':') name = c + 1;
+  }
+  size_t length = 0;
+  while (name[length] != '\0' && name[length] != '.') ++length;
+  while (length > 0 && name[length - 1] == ' ') --length;
+  static const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
+  for (const char* device : kDevices) {
+    size_t index = 0;
+    while (index < length && device[index] != '\0' && Upper(name[index]) == device[index]) {
+      ++index;
+    }
+    if (index == length && device[index] == '\0') return true;
+  }
+  // COM and LPT with a digit, or with the Latin-1 superscripts 1, 2 and 3.
+  if (length == 4) {
+    const char prefix[] = {Upper(name[0]), Upper(name[1]), Upper(name[2]), '\0'};
+    const unsigned char digit = static_cast<unsigned char>(name[3]);
+    const bool isDigit =
+        (digit >= '0' && digit <= '9') || digit == 0xB9 || digit == 0xB2 || digit == 0xB3;
+    if (isDigit && (strcmp(prefix, "COM") == 0 || strcmp(prefix, "LPT") == 0)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool ReadScenario(const char* path, Scenario& scenario) {
+  if (IsWindowsDeviceName(path)) {
+    PutPath(stderr, path);
+    fprintf(stderr, ": %s\n", kDeviceNameProblem);
+    return false;
+  }
   FILE* file = fopen(path, "rb");
   if (file == nullptr) {
-    fprintf(stderr, "%s: cannot open the scenario\n", path);
+    PutPath(stderr, path);
+    fputs(": cannot open the scenario\n", stderr);
     return false;
   }
   char text[8192];
@@ -591,7 +649,10 @@ bool ReadScenario(const char* path, Scenario& scenario) {
   }
   fclose(file);
   if (!ok) {
-    fprintf(stderr, "%s:%d: %s\n", path, cursor.line, cursor.error);
+    PutPath(stderr, path);
+    fprintf(stderr, ":%d: ", cursor.line);
+    PutEscaped(stderr, cursor.error, false);
+    fputc('\n', stderr);
     scenario.steps.clear();
     return false;
   }

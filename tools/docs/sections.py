@@ -37,11 +37,22 @@ def update(path, name, body, command, check=False):
     return 0
 
 
+USAGE = """usage: tools/docs/sections.py FILE NAME COMMAND < BODY
+Puts BODY, read from standard input, between the <!-- NAME:begin --> and <!-- NAME:end -->
+markers of FILE (relative to the repository); COMMAND is the command that owns the section.
+"""
+
+
 def main(arguments):
     """sections.py FILE NAME COMMAND < BODY: the section from standard input, for the shell
     scripts that generate one."""
-    if len(arguments) != 3:
-        sys.exit('usage: tools/docs/sections.py FILE NAME COMMAND < BODY')
+    if arguments[:1] in (['-h'], ['--help']):
+        sys.stdout.write(USAGE)
+        return 0
+    if len(arguments) != 3 or any(argument.startswith('-') for argument in arguments):
+        sys.stderr.write('sections.py: expected FILE NAME COMMAND, got %s (see '
+                         'tools/docs/sections.py --help)\n' % (' '.join(arguments) or 'nothing'))
+        return 2
     path, name, command = arguments
     return update(path, name, sys.stdin.read(), command)
 

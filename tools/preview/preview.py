@@ -18,6 +18,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.dirname(HERE))
 
+import command_line  # noqa: E402
 import game_folder  # noqa: E402
 import html_page  # noqa: E402
 import presence_log  # noqa: E402
@@ -106,7 +107,7 @@ def play(options):
 
 
 def main():
-    parser = argparse.ArgumentParser(
+    parser = command_line.Parser(
         # scripts/preview passes its own name, so the usage line names what the user typed.
         prog=os.environ.get('TARVESK_PREVIEW_COMMAND') or None,
         description=__doc__.split('\n')[0],
@@ -142,6 +143,9 @@ def main():
     options.recorder = options.recorder or os.path.join(build, 'platform', 'discord',
                                                         'recorder', 'discord-rpc.dll')
     options.work = os.path.abspath(options.work or os.path.join(build, 'preview'))
+    if game_folder.is_windows_device_name(options.scenario):
+        sys.stderr.write('%s: %s\n' % (options.scenario, game_folder.DEVICE_NAME_PROBLEM))
+        sys.exit(2)
     if not os.path.isfile(options.scenario):
         fail('%s: cannot open the scenario' % options.scenario, 2)
     if options.html is not None:

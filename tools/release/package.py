@@ -10,10 +10,14 @@ player's Notepad.
 time zone changes the bytes, and it orders entries as the file system lists them.)
 """
 
-import argparse
+import os
 import sys
 import time
 import zipfile
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+import command_line  # noqa: E402
 
 # The earliest time a zip entry can carry.
 DOS_EPOCH = (1980, 1, 1, 0, 0, 0)
@@ -36,7 +40,7 @@ def contents(path, name):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.split('\n')[0])
+    parser = command_line.Parser(description=__doc__.split('\n')[0])
     parser.add_argument('--epoch', type=int, required=True, help='the time of every entry')
     parser.add_argument('--out', required=True)
     parser.add_argument('entries', nargs='+', metavar='NAME=FILE')
