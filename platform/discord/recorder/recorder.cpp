@@ -68,6 +68,12 @@ void PutHandler(Line& line, const char* name, const void* handler, bool first) {
 
 }  // namespace
 
+#ifdef TARVESK_RECORDER_FORWARD
+// The relay tests' stand-in (tests/relay) also speaks Discord's protocol on the pipe.
+void ForwardInitialize(const char* applicationId);
+void ForwardPresence(const DiscordRichPresence* presence);
+#endif
+
 extern "C" void DISCORD_CALL Discord_Initialize(const char* applicationId,
                                                 DiscordEventHandlers* handlers, int autoRegister,
                                                 const char* optionalSteamId) {
@@ -95,6 +101,9 @@ extern "C" void DISCORD_CALL Discord_Initialize(const char* applicationId,
   lt::PutField(line, "optionalSteamId", optionalSteamId);
   WriteLocked(line);
   ReleaseSRWLockExclusive(&logLock);
+#ifdef TARVESK_RECORDER_FORWARD
+  ForwardInitialize(applicationId);
+#endif
 }
 
 extern "C" void DISCORD_CALL Discord_UpdatePresence(const DiscordRichPresence* presence) {
@@ -125,4 +134,7 @@ extern "C" void DISCORD_CALL Discord_UpdatePresence(const DiscordRichPresence* p
   }
   WriteLocked(line);
   ReleaseSRWLockExclusive(&logLock);
+#ifdef TARVESK_RECORDER_FORWARD
+  ForwardPresence(presence);
+#endif
 }
