@@ -23,6 +23,7 @@ All cases share one Wine prefix of their own (other tests' plug-ins would serve 
 they run one at a time. Exit status 1 on a failure, with what differed."""
 
 import argparse
+import json
 import os
 import re
 import shutil
@@ -80,6 +81,8 @@ class Relay:
         for name in SOCKET_VARIABLES:
             self.env.pop(name, None)
         self.env['WINEPREFIX'] = options.prefix
+        # Socket paths must fit in sun_path's 108 bytes, which the build tree's may not.
+        self.sockets = tempfile.mkdtemp(prefix='tarvesk-relay-', dir='/tmp')
 
     def play(self, name, scenario, variables, prepare=None, during=None, timeout=60):
         """Plays the scenario in a fresh game folder; prepare(folder) runs once the folder is
@@ -170,7 +173,7 @@ def last_update(session_log):
 def case_session(relay, work):
     with open(os.path.join(HERE, 'session.scenario'), encoding='latin-1') as file:
         scenario = file.read()
-    xdg = os.path.join(work, 'xdg')
+    xdg = os.path.join(relay.sockets, 'session')
     discord = LinuxDiscord(os.path.join(xdg, 'discord-ipc-0'))
     try:
         run = relay.play('session', scenario, {'XDG_RUNTIME_DIR': xdg})
@@ -189,7 +192,7 @@ def case_session(relay, work):
     if not check(len(activities) >= 3, 'session: only %d presences reached the socket' %
                  len(activities)):
         return
-    import json
+
     last = json.loads(activities[-1][8:].decode('utf-8'))['args']['activity']
     update = last_update(run.session_log)
     for field, value in (('details', last.get('details')), ('state', last.get('state')),
@@ -205,7 +208,7 @@ def case_session(relay, work):
 def case_pipe_exists(relay, work):
     for number in (0, 9):
         name = 'pipe_exists_%d' % number
-        xdg = os.path.join(work, name)
+        xdg = os.path.join(relay.sockets, name)
         discord = LinuxDiscord(os.path.join(xdg, 'discord-ipc-0'))
         bridge = subprocess.Popen([relay.options.wine_run, relay.options.probe, 'hold-pipe',
                                    str(number), '8'], env=relay.env, stdout=subprocess.PIPE,
@@ -230,7 +233,7 @@ def case_pipe_exists(relay, work):
 
 def case_late_socket(relay, work):
     scenario = 'wait-boot\n' + 'tick\nsleep 300\n' * 20 + 'sleep 1500\n'
-    xdg = os.path.join(work, 'late_socket')
+    xdg = os.path.join(relay.sockets, 'late_socket')
     os.makedirs(xdg, exist_ok=True)
     servers = []
 
@@ -265,7 +268,7 @@ def case_folders(relay, work):
     ]
     for place, variables, socket_path in places:
         name = 'folders_' + place
-        folder = os.path.join(work, name)
+        folder = os.path.join(relay.sockets, name)
         os.makedirs(os.path.join(folder, 'empty'), exist_ok=True)
         discord = LinuxDiscord(os.path.join(folder, socket_path))
         try:
@@ -278,47 +281,45 @@ def case_folders(relay, work):
 
 
 def case_only_named(relay, work):
-    # Short folders, so that the one too long for sun_path is ours to size.
-    base = tempfile.mkdtemp(prefix='tv-', dir='/tmp')
+    # A short base folder, so that the one too long for sun_path is ours to size.
+    base = relay.sockets
+    long_folder = os.path.join(base, 'l' * (108 - len(base) - 1 - len('/discord-ipc-0')))
+    assert len(os.path.join(long_folder, 'discord-ipc-0')) == 108
+    xdg = os.path.join(base, 'xdg')
+    others = [
+        (os.path.join(xdg, 'discord-ipc-10'), None),
+        (os.path.join(xdg, 'discord-ipc-0.sock'), None),
+        (os.path.join(xdg, 'other', 'discord-ipc-0'), None),
+        (os.path.join(xdg, 'app', 'com.discordapp.DiscordCanary', 'discord-ipc-0'), None),
+        # What a path cut to sun_path's 107 bytes would reach.
+        (os.path.join(long_folder, 'discord-ipc-0')[:107], None),
+        # The right name in the right place, but another user listens there.
+        (os.path.join(base, 'otheruser', 'discord-ipc-0'), 65534 if os.getuid() == 0 else None),
+    ]
+    run = None
+    servers = []
     try:
-        long_folder = os.path.join(base, 'l' * (107 - len(base) - len('/discord-ipc-0') + 1))
-        assert len(os.path.join(long_folder, 'discord-ipc-0')) == 108
-        xdg = os.path.join(base, 'xdg')
-        others = [
-            (os.path.join(xdg, 'discord-ipc-10'), None),
-            (os.path.join(xdg, 'discord-ipc-0.sock'), None),
-            (os.path.join(xdg, 'other', 'discord-ipc-0'), None),
-            (os.path.join(xdg, 'app', 'com.discordapp.DiscordCanary', 'discord-ipc-0'), None),
-            # What a path cut to sun_path's 107 bytes would reach.
-            (os.path.join(long_folder, 'discord-ipc-0')[:107], None),
-            # The right name in the right place, but another user listens there.
-            (os.path.join(base, 'otheruser', 'discord-ipc-0'), 65534 if os.getuid() == 0 else None),
-        ]
-        run = None
-        servers = []
-        try:
-            for path, uid in others:
-                if path.startswith(os.path.join(base, 'otheruser')) and uid is None:
-                    continue  # not root: another user's socket cannot be made here
-                servers.append((path, LinuxDiscord(path, uid=uid)))
-            # A folder given as a relative path: from the game's folder, where it starts.
-            run = relay.play('only_named', SHORT_SESSION, {
-                'XDG_RUNTIME_DIR': xdg, 'TMPDIR': 'relative', 'TMP': long_folder,
-                'TEMP': os.path.join(base, 'otheruser')},
-                prepare=lambda folder: servers.append(
-                    ('relative', LinuxDiscord(os.path.join(folder, 'relative', 'discord-ipc-0')))))
-        finally:
-            for _, server in servers:
-                server.close()
-        played_whole('only_named', run, SHORT_SESSION)
-        check(run.count('connected') >= 1, 'only_named: the library never opened the pipe')
-        check(run.count('ready') == 0, 'only_named: the library got READY from somewhere')
-        for path, server in servers:
-            got = server.snapshot()
-            check(all(not received for received, _ in got),
-                  'only_named: %s got %d frames' % (path, sum(len(r) for r, _ in got)))
+        for path, uid in others:
+            if path.startswith(os.path.join(base, 'otheruser')) and uid is None:
+                continue  # not root: another user's socket cannot be made here
+            servers.append((path, LinuxDiscord(path, uid=uid)))
+        # A folder given as a relative path: from the game's folder, where it starts.
+        # (Not TMPDIR: Wine itself needs that one to be a real folder.)
+        run = relay.play('only_named', SHORT_SESSION, {
+            'XDG_RUNTIME_DIR': 'relative', 'TMPDIR': xdg, 'TMP': long_folder,
+            'TEMP': os.path.join(base, 'otheruser')},
+            prepare=lambda folder: servers.append(
+                ('relative', LinuxDiscord(os.path.join(folder, 'relative', 'discord-ipc-0')))))
     finally:
-        shutil.rmtree(base, ignore_errors=True)
+        for _, server in servers:
+            server.close()
+    played_whole('only_named', run, SHORT_SESSION)
+    check(run.count('connected') >= 1, 'only_named: the library never opened the pipe')
+    check(run.count('ready') == 0, 'only_named: the library got READY from somewhere')
+    for path, server in servers:
+        got = server.snapshot()
+        check(all(not received for received, _ in got),
+              'only_named: %s got %d frames' % (path, sum(len(r) for r, _ in got)))
 
 
 CASES = {'session': case_session, 'pipe_exists': case_pipe_exists,
@@ -340,7 +341,10 @@ def main():
     options = parser.parse_args()
     os.makedirs(options.work, exist_ok=True)
     relay = Relay(options)
-    CASES[options.case](relay, options.work)
+    try:
+        CASES[options.case](relay, options.work)
+    finally:
+        shutil.rmtree(relay.sockets, ignore_errors=True)
     for problem in problems:
         print(problem)
     print('%s: %s' % (options.case, 'failed' if problems else 'ok'))

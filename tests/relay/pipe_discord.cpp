@@ -23,7 +23,8 @@ SRWLOCK presenceLock = SRWLOCK_INIT;
 HANDLE presenceQueued = nullptr;
 char clientId[64];
 char newest[4096];  // the newest presence's activity object, "" for none yet
-bool queued = false;
+uint32_t queuedCount = 0;  // presences given so far
+uint32_t sentCount = 0;    // of those, the ones whose newest has been sent
 uint32_t nonce = 0;
 
 HANDLE pipeLog = INVALID_HANDLE_VALUE;
@@ -102,7 +103,8 @@ bool Talk(HANDLE pipe) {
   for (;;) {
     WaitForSingleObject(presenceQueued, 50);
     AcquireSRWLockExclusive(&presenceLock);
-    const bool send = queued;
+    const bool send = queuedCount != sentCount;
+    const uint32_t sending = queuedCount;
     if (send) {
       snprintf(message, sizeof message,
                "{\"cmd\":\"SET_ACTIVITY\",\"args\":{\"pid\":%lu,\"activity\":%s},"
@@ -121,7 +123,7 @@ bool Talk(HANDLE pipe) {
     snprintf(expected, sizeof expected, "\"nonce\":\"%u\"", static_cast<unsigned>(sentNonce));
     LogWord(strstr(json, expected) != nullptr ? "reply-echoes-nonce" : "reply-lost-nonce");
     AcquireSRWLockExclusive(&presenceLock);
-    if (nonce == sentNonce) queued = false;
+    sentCount = sending;
     ReleaseSRWLockExclusive(&presenceLock);
   }
 }
@@ -195,7 +197,7 @@ void ForwardPresence(const DiscordRichPresence* presence) {
   PutJsonText(out, end, "small_image", presence->smallImageKey, firstAsset);
   PutJsonText(out, end, "small_text", presence->smallImageText, firstAsset);
   snprintf(out, end - out, "},\"instance\":false}");
-  queued = true;
+  ++queuedCount;
   ReleaseSRWLockExclusive(&presenceLock);
   if (presenceQueued != nullptr) SetEvent(presenceQueued);
 }
