@@ -25,8 +25,7 @@ constexpr char kSocketName[] = "discord-ipc-";
 
 }  // namespace
 
-EnvironmentScan::EnvironmentScan()
-    : folders_{}, seen_{}, entry_{}, length_(0), overflowed_(false) {}
+EnvironmentScan::EnvironmentScan() : folders_{}, seen_{}, entry_{}, length_(0) {}
 
 void EnvironmentScan::Feed(const char* bytes, std::size_t size) {
   for (std::size_t i = 0; i < size; ++i) {
@@ -34,14 +33,12 @@ void EnvironmentScan::Feed(const char* bytes, std::size_t size) {
       EndEntry();
     } else if (length_ < sizeof entry_) {
       entry_[length_++] = bytes[i];
-    } else {
-      overflowed_ = true;
     }
   }
 }
 
 const SocketFolders& EnvironmentScan::Finish() {
-  if (length_ > 0 || overflowed_) EndEntry();
+  if (length_ > 0) EndEntry();
   return folders_;
 }
 
@@ -56,15 +53,14 @@ void EnvironmentScan::EndEntry() {
     if (seen_[variable]) break;
     seen_[variable] = true;
     const std::size_t valueLength = length_ - nameLength - 1;
-    // A value that did not fit would lead to no path that fits.
-    if (!overflowed_ && valueLength < kSocketPathSize) {
+    // A value cut short by entry_'s end is longer than any path that fits, and dropped too.
+    if (valueLength < kSocketPathSize) {
       std::memcpy(folders_.value[variable], entry_ + nameLength + 1, valueLength);
       folders_.value[variable][valueLength] = '\0';
     }
     break;
   }
   length_ = 0;
-  overflowed_ = false;
 }
 
 bool SocketCandidate(const SocketFolders& folders, int index, char (&path)[kSocketPathSize]) {

@@ -44,9 +44,9 @@ class EnvironmentScan {
   SocketFolders folders_;
   bool seen_[kSocketFolderVariables];
   // The entry being read, as far as it can matter: a name, '=' and a value that still fits.
+  // What goes past its end is not kept.
   char entry_[32 + kSocketPathSize];
   std::size_t length_;
-  bool overflowed_;
 };
 
 // Every place the socket may be, in the order they are tried.
