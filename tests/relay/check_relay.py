@@ -180,6 +180,8 @@ def case_session(relay, work):
     finally:
         discord.close()
     played_whole('session', run, scenario)
+    check(run.count('pipe-at-initialize') == 1,
+          'session: the pipe did not exist when Discord_Initialize was called')
     relayed_unchanged('session', run, discord)
     frames = [f for received, _ in discord.snapshot() for f in received]
     check(bool(frames) and frames[0][8:] ==

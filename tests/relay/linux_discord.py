@@ -101,7 +101,10 @@ class LinuxDiscord:
         if opcode == 3:
             return frame(4, payload)
         if opcode == 1:
-            message = json.loads(payload.decode('utf-8'))
+            try:
+                message = json.loads(payload.decode('utf-8'))
+            except ValueError:
+                return None  # not Discord's JSON: no answer, as Discord closes on it
             reply = {'cmd': message.get('cmd'), 'evt': None, 'nonce': message.get('nonce'),
                      'data': message.get('args', {}).get('activity')}
             return frame(1, json.dumps(reply, ensure_ascii=False,

@@ -22,7 +22,7 @@ constexpr uint32_t kMaxFrame = 16 * 1024;
 SRWLOCK presenceLock = SRWLOCK_INIT;
 HANDLE presenceQueued = nullptr;
 char clientId[64];
-char newest[4096];  // the newest presence's activity object, "" for none yet
+char newest[4096];         // the newest presence's activity object, "" for none yet
 uint32_t queuedCount = 0;  // presences given so far
 uint32_t sentCount = 0;    // of those, the ones whose newest has been sent
 uint32_t nonce = 0;
@@ -171,6 +171,10 @@ void ForwardInitialize(const char* applicationId) {
     pipeLog = CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   }
+  // The real library's first look for the pipe comes right after this; a pipe made later costs
+  // seconds of its reconnect backoff.
+  LogWord(WaitNamedPipeA("\\\\.\\pipe\\discord-ipc-0", 1) ? "pipe-at-initialize"
+                                                          : "no-pipe-at-initialize");
   lstrcpynA(clientId, applicationId != nullptr ? applicationId : "", sizeof clientId);
   presenceQueued = CreateEventA(nullptr, FALSE, FALSE, nullptr);
   CreateThread(nullptr, 0, Connection, nullptr, 0, nullptr);
