@@ -16,6 +16,8 @@ a session and checks what reached which side:
   folders      the socket is found in each place the Linux Discord uses: the Flatpak and Snap
                folders, TMPDIR, TMP and TEMP (the last two only in the Unix environment, as
                Wine replaces them in the Windows one), a later number, a later variable
+  tick_rate    the game's tick rate (bench/wine/tick_rate.cpp, best of several runs) is no lower
+               with the relay carrying a live connection than with the relay off
   only_named   sockets anywhere else (another name, another folder, a relative folder, a path
                that would have to be cut to fit sun_path, a socket of another user) get nothing
 
@@ -324,9 +326,66 @@ def case_only_named(relay, work):
               'only_named: %s got %d frames' % (path, sum(len(r) for r, _ in got)))
 
 
+def tick_rates(relay, folder, variables):
+    env = dict(relay.env, TARVESK_PIPE_LOG=windows_path(os.path.join(folder, 'pipe.log')),
+               **variables)
+    run = subprocess.run([relay.options.wine_run, os.path.join(folder, 'tick_rate.exe'),
+                          str(TICKS_PER_RUN)], cwd=folder, env=env, capture_output=True,
+                         text=True, timeout=120)
+    if not check(run.returncode == 0, 'tick_rate: tick_rate.exe failed: %s' % run.stderr):
+        return {}
+    return {line.split('\t')[0]: float(line.split('\t')[2]) for line in run.stdout.splitlines()}
+
+
+def case_tick_rate(relay, work):
+    folder = os.path.join(work, 'tick_rate')
+    game_folder.make(folder, relay.options.simgame, plugin=relay.options.plugin,
+                     recorder=relay.options.stand_in)
+    shutil.copy(relay.options.tick_rate, folder)
+    xdg = os.path.join(relay.sockets, 'tick_rate')
+    best = {'on': {}, 'off': {}}
+    for _ in range(ROUNDS):
+        discord = LinuxDiscord(os.path.join(xdg, 'discord-ipc-0'))
+        try:
+            rates = tick_rates(relay, folder, {'XDG_RUNTIME_DIR': xdg})
+        finally:
+            discord.close()
+        check(any(received for received, _ in discord.snapshot()),
+              'tick_rate: the relay carried nothing while the game ticked')
+        for scene, rate in rates.items():
+            best['on'][scene] = max(rate, best['on'].get(scene, 0))
+
+        discord = LinuxDiscord(os.path.join(xdg, 'discord-ipc-0'))
+        bridge = subprocess.Popen([relay.options.wine_run, relay.options.probe, 'hold-pipe',
+                                   '0', '60'], env=relay.env, stdout=subprocess.PIPE, text=True)
+        try:
+            check(bridge.stdout.readline().strip() == 'ready',
+                  'tick_rate: the other bridge did not start')
+            rates = tick_rates(relay, folder, {'XDG_RUNTIME_DIR': xdg})
+        finally:
+            bridge.kill()
+            bridge.communicate()
+            discord.close()
+        check(discord.snapshot() == [], 'tick_rate: the relay ran with another bridge installed')
+        for scene, rate in rates.items():
+            best['off'][scene] = max(rate, best['off'].get(scene, 0))
+    for scene, off in sorted(best['off'].items()):
+        on = best['on'].get(scene, 0)
+        print('%-30s relay off %9.0f  relay on %9.0f ticks/s (%+.1f%%)' % (
+            scene, off, on, 100.0 * (on - off) / off))
+        check(on >= off * (1 - TOLERANCE), 'tick_rate: %s: %.0f ticks/s with the relay, %.0f '
+              'without' % (scene, on, off))
+
+
+# The runs are short and the machine is shared: the best of ROUNDS runs of each kind, and a
+# rate within TOLERANCE of the other counts as the same.
+TICKS_PER_RUN = 20000
+ROUNDS = 3
+TOLERANCE = 0.10
+
 CASES = {'session': case_session, 'pipe_exists': case_pipe_exists,
          'late_socket': case_late_socket, 'folders': case_folders,
-         'only_named': case_only_named}
+         'only_named': case_only_named, 'tick_rate': case_tick_rate}
 
 
 def main():
@@ -336,6 +395,7 @@ def main():
     parser.add_argument('--plugin', required=True)
     parser.add_argument('--stand-in', required=True, help='the pipe-speaking discord-rpc.dll')
     parser.add_argument('--probe', required=True, help='relay-probe.exe')
+    parser.add_argument('--tick-rate', help='tick_rate.exe, for the tick_rate case')
     parser.add_argument('--prefix', required=True, help='the Wine prefix of the relay tests')
     parser.add_argument('--app-id', default='000000000000000000')
     parser.add_argument('--work', required=True)
