@@ -329,9 +329,12 @@ def case_only_named(relay, work):
 def tick_rates(relay, folder, variables):
     env = dict(relay.env, TARVESK_PIPE_LOG=windows_path(os.path.join(folder, 'pipe.log')),
                **variables)
+    # On one processor, as on a busy Steam Deck: a relay that took processor time from the
+    # game would show, not hide on another core.
     run = subprocess.run([relay.options.wine_run, os.path.join(folder, 'tick_rate.exe'),
                           str(TICKS_PER_RUN)], cwd=folder, env=env, capture_output=True,
-                         text=True, timeout=120)
+                         text=True, timeout=120, preexec_fn=lambda: os.sched_setaffinity(
+                             0, {max(os.sched_getaffinity(0))}))
     if not check(run.returncode == 0, 'tick_rate: tick_rate.exe failed: %s' % run.stderr):
         return {}
     return {line.split('\t')[0]: float(line.split('\t')[2]) for line in run.stdout.splitlines()}
@@ -379,7 +382,7 @@ def case_tick_rate(relay, work):
 
 # The runs are short and the machine is shared: the best of ROUNDS runs of each kind, and a
 # rate within TOLERANCE of the other counts as the same.
-TICKS_PER_RUN = 20000
+TICKS_PER_RUN = 1000000
 ROUNDS = 3
 TOLERANCE = 0.10
 
