@@ -62,7 +62,8 @@ bool AwaitClient(HANDLE pipe) {
 
 // The Unix environment the game was started with: under Wine, TMP and TEMP of the Windows
 // environment are Windows folders and HOME is gone, while /proc/self/environ keeps what the
-// shell, Steam or Lutris set. Without /proc, the two variables Wine passes through unchanged.
+// shell, Steam or Lutris set. The two variables Wine passes through unchanged are also taken
+// from the Windows environment when /proc has none (no /proc, or set in Wine's registry).
 SocketFolders FindSocketFolders() {
   EnvironmentScan scan;
   const int32_t fd = lc::OpenForReading(kEnvironmentFile);
@@ -71,14 +72,15 @@ SocketFolders FindSocketFolders() {
     int32_t got;
     while ((got = lc::Read(fd, piece, sizeof piece)) > 0) scan.Feed(piece, got);
     lc::Close(fd);
-    return scan.Finish();
   }
   SocketFolders folders = scan.Finish();
   constexpr SocketFolderVariable kPassedThrough[] = {kXdgRuntimeDir, kTmpDir};
   for (const SocketFolderVariable variable : kPassedThrough) {
-    const DWORD length = GetEnvironmentVariableA(kSocketFolderVariableNames[variable],
-                                                 folders.value[variable], kSocketPathSize);
-    if (length == 0 || length >= kSocketPathSize) folders.value[variable][0] = '\0';
+    char* value = folders.value[variable];
+    if (value[0] != '\0') continue;
+    const DWORD length =
+        GetEnvironmentVariableA(kSocketFolderVariableNames[variable], value, kSocketPathSize);
+    if (length == 0 || length >= kSocketPathSize) value[0] = '\0';
   }
   return folders;
 }
