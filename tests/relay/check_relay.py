@@ -13,6 +13,9 @@ a session and checks what reached which side:
                talks to that bridge; the Linux socket gets no connection
   late_socket  no socket when the game starts: the game plays on, and the socket that appears
                later is used on the library's next connection
+  restart      Discord quits while the game runs and comes back: its last frame reaches the
+               library, the relay ends the library's connection at once, and the next
+               connection reaches the new Discord
   folders      the socket is found in each place the Linux Discord uses: the Flatpak and Snap
                folders, TMPDIR, TMP and TEMP (the last two only in the Unix environment, as
                Wine replaces them in the Windows one), a later number, a later variable
@@ -121,6 +124,11 @@ def read_lines(path):
         return []
     with open(path, encoding='latin-1') as file:
         return [line.rstrip('\n') for line in file if line.strip()]
+
+
+def said(pipe_log, word):
+    """How many times the library's stand-in has logged that word so far."""
+    return sum(1 for line in read_lines(pipe_log) if line.split()[0] == word)
 
 
 def wait_for(condition, seconds):
@@ -243,7 +251,7 @@ def case_late_socket(relay, work):
 
     def start_discord_later(pipe_log):
         # A connection that found no socket, then Discord comes.
-        check(wait_for(lambda: 'disconnected' in ' '.join(read_lines(pipe_log)), 20),
+        check(wait_for(lambda: said(pipe_log, 'disconnected') >= 1, 20),
               'late_socket: the library\'s first connection was not closed without a socket')
         servers.append(LinuxDiscord(os.path.join(xdg, 'discord-ipc-0')))
 
@@ -257,6 +265,38 @@ def case_late_socket(relay, work):
     if servers:
         relayed_unchanged('late_socket', run, servers[0])
         check(run.count('ready') >= 1, 'late_socket: the library never got READY')
+
+
+def case_restart(relay, work):
+    scenario = 'wait-boot\n' + 'tick\nsleep 300\n' * 20 + 'sleep 1500\n'
+    xdg = os.path.join(relay.sockets, 'restart')
+    servers = [LinuxDiscord(os.path.join(xdg, 'discord-ipc-0'))]
+
+    def restart_discord(pipe_log):
+        check(wait_for(lambda: said(pipe_log, 'ready') == 1, 20),
+              'restart: the library never got READY from the first Discord')
+        servers[0].close(farewell=True)
+        check(wait_for(lambda: said(pipe_log, 'disconnected') == 1, 5),
+              'restart: the library\'s connection stayed open after Discord quit')
+        servers.append(LinuxDiscord(os.path.join(xdg, 'discord-ipc-0')))
+
+    try:
+        run = relay.play('restart', scenario, {'XDG_RUNTIME_DIR': xdg}, during=restart_discord)
+    finally:
+        for server in servers:
+            server.close()
+    played_whole('restart', run, scenario)
+    check(run.count('ready') == 2, 'restart: the library got READY %d times, expected 2' %
+          run.count('ready'))
+    if len(servers) == 2:
+        # Each Discord against the library's connections that it answered.
+        answered = [c for c in run.client_connections() if c[1]]
+        for number, server in enumerate(servers):
+            got = server.snapshot()
+            mine = answered[number:number + len(got)]
+            check([c[0] for c in mine] == [r for r, _ in got] and
+                  [c[1] for c in mine] == [a for _, a in got],
+                  'restart: the frames of Discord %d differ from the library\'s' % (number + 1))
 
 
 def case_folders(relay, work):
@@ -387,7 +427,7 @@ ROUNDS = 3
 TOLERANCE = 0.10
 
 CASES = {'session': case_session, 'pipe_exists': case_pipe_exists,
-         'late_socket': case_late_socket, 'folders': case_folders,
+         'late_socket': case_late_socket, 'restart': case_restart, 'folders': case_folders,
          'only_named': case_only_named, 'tick_rate': case_tick_rate}
 
 

@@ -43,6 +43,7 @@ class LinuxDiscord:
         by a process of that user, so its peer credentials name that user."""
         self.path = path
         self.connections = []
+        self.open = []  # the sockets of the connections, for close()
         self.lock = threading.Lock()
         os.makedirs(os.path.dirname(path), exist_ok=True)
         if os.path.exists(path):
@@ -74,6 +75,7 @@ class LinuxDiscord:
             record = Connection()
             with self.lock:
                 self.connections.append(record)
+                self.open.append(connection)
             threading.Thread(target=self._serve, args=(connection, record), daemon=True).start()
 
     def _serve(self, connection, record):
@@ -115,9 +117,21 @@ class LinuxDiscord:
         with self.lock:
             return [(list(c.received), list(c.sent)) for c in self.connections]
 
-    def close(self):
+    def close(self, farewell=False):
+        """Stops listening and ends every connection. With farewell, as a Discord that quits:
+        a CLOSE frame on each connection first, kept with what was sent."""
         self.stopping = True
         self.thread.join()
         self.server.close()
+        with self.lock:
+            for connection, record in zip(self.open, self.connections):
+                try:
+                    if farewell:
+                        goodbye = frame(2, b'{"code":1000,"message":"Discord quit"}')
+                        connection.sendall(goodbye)
+                        record.sent.append(goodbye)
+                    connection.shutdown(socket.SHUT_RDWR)
+                except OSError:
+                    pass
         if os.path.exists(self.path):
             os.unlink(self.path)

@@ -114,8 +114,10 @@ bool Talk(HANDLE pipe) {
     const uint32_t sentNonce = nonce;
     ReleaseSRWLockExclusive(&presenceLock);
     if (!send) {
-      // Idle: a closed pipe shows here.
-      if (!PeekNamedPipe(pipe, nullptr, 0, nullptr, nullptr, nullptr)) return false;
+      // Idle: a closed pipe shows here, and what Discord says unasked (CLOSE ends it).
+      DWORD available = 0;
+      if (!PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr)) return false;
+      if (available > 0 && (!ReceiveFrame(pipe, &opcode, json) || opcode == 2)) return false;
       continue;
     }
     if (!SendFrame(pipe, 1, message) || !ReceiveFrame(pipe, &opcode, json)) return false;

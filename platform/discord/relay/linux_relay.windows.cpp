@@ -15,7 +15,6 @@ namespace lc = linux_calls;
 // The library tries -0 first, so serving -0 is enough; any of the ten served by someone else
 // means a Discord or another bridge is there on the Windows side.
 constexpr char kPipeName[] = "\\\\.\\pipe\\discord-ipc-0";
-constexpr char kPipeNameFormat[] = "\\\\.\\pipe\\discord-ipc-?";
 constexpr int kPipeNumbers = 10;
 
 // One buffer per direction, on that direction's thread.
@@ -25,8 +24,8 @@ constexpr SIZE_T kThreadStack = 64 * 1024;
 constexpr char kEnvironmentFile[] = "/proc/self/environ";
 
 bool PipeExists(int number) {
-  char name[sizeof kPipeNameFormat];
-  for (std::size_t i = 0; i < sizeof name; ++i) name[i] = kPipeNameFormat[i];
+  char name[sizeof kPipeName];
+  for (std::size_t i = 0; i < sizeof name; ++i) name[i] = kPipeName[i];
   name[sizeof name - 2] = static_cast<char>('0' + number);
   // Waits for a free instance without taking one (opening it would take a client's place).
   if (WaitNamedPipeA(name, 1)) return true;
