@@ -9,12 +9,14 @@ import socket
 import struct
 import threading
 
+# Padded to several times the relay's 4 KiB buffer, so that a frame crosses many reads.
 READY = {'cmd': 'DISPATCH', 'evt': 'READY', 'nonce': None,
          'data': {'v': 1, 'config': {'cdn_host': 'cdn.discordapp.com',
                                      'api_endpoint': '//discord.com/api',
                                      'environment': 'production'},
                   'user': {'id': '1', 'username': 'stand-in', 'discriminator': '0',
-                           'avatar': None}}}
+                           'avatar': None, 'bio': ''.join(chr(0x20 + i % 90)
+                                                          for i in range(10000))}}}
 
 
 def frame(opcode, payload):
@@ -99,7 +101,7 @@ class LinuxDiscord:
     @staticmethod
     def _answer(opcode, payload):
         if opcode == 0:
-            return frame(1, json.dumps(READY, separators=(',', ':')).encode())
+            return frame(1, json.dumps(READY, separators=(',', ':')).encode())  # ~10 KB
         if opcode == 3:
             return frame(4, payload)
         if opcode == 1:
