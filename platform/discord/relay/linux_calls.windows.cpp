@@ -26,7 +26,8 @@ enum SocketCall : int32_t {
   kGetsockopt = 15,
 };
 
-constexpr int32_t kInterrupted = -4;  // -EINTR
+constexpr int32_t kInterrupted = -4;         // -EINTR
+constexpr int32_t kAlreadyConnected = -106;  // -EISCONN
 constexpr int32_t kOpenReadOnly = 0;
 constexpr int32_t kOpenCloseOnExec = 02000000;  // O_CLOEXEC: Wine's child processes get none
 constexpr int32_t kAfUnix = 1;
@@ -86,8 +87,9 @@ int32_t ConnectUnixSocket(const char* path) {
   const int32_t fd = SocketCall(kSocket, socketArguments);
   if (fd < 0) return fd;
   const uint32_t connectArguments[3] = {static_cast<uint32_t>(fd), Word(&address), sizeof address};
+  // A connect a signal interrupted goes on in the kernel: asked again, it may be done already.
   const int32_t connected = SocketCall(kConnect, connectArguments);
-  if (connected < 0) {
+  if (connected < 0 && connected != kAlreadyConnected) {
     Close(fd);
     return connected;
   }
