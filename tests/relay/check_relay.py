@@ -18,7 +18,8 @@ a session and checks what reached which side:
                connection reaches the new Discord
   folders      the socket is found in each place the Linux Discord uses: the Flatpak and Snap
                folders, TMPDIR, TMP and TEMP (the last two only in the Unix environment, as
-               Wine replaces them in the Windows one), a later number, a later variable
+               Wine replaces them in the Windows one), a later number, a later variable, the
+               number after a socket file that no Discord listens on any more
   tick_rate    the game's tick rate (bench/wine/tick_rate.cpp, best of several runs) is no lower
                with the relay carrying a live connection than with the relay off
   only_named   sockets anywhere else (another name, another folder, a relative folder, a path
@@ -32,6 +33,7 @@ import json
 import os
 import re
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
@@ -309,11 +311,17 @@ def case_folders(relay, work):
         ('temp', {'TEMP': '{d}'}, 'discord-ipc-0'),
         ('later_variable', {'XDG_RUNTIME_DIR': '{d}/empty', 'TMPDIR': '{d}'},
          'snap.discord/discord-ipc-2'),
+        # A Discord that crashed left its socket file behind; the next number answers.
+        ('stale_first', {'XDG_RUNTIME_DIR': '{d}'}, 'discord-ipc-1'),
     ]
     for place, variables, socket_path in places:
         name = 'folders_' + place
         folder = os.path.join(relay.sockets, name)
         os.makedirs(os.path.join(folder, 'empty'), exist_ok=True)
+        if place == 'stale_first':
+            stale = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+            stale.bind(os.path.join(folder, 'discord-ipc-0'))
+            stale.close()
         discord = LinuxDiscord(os.path.join(folder, socket_path))
         try:
             run = relay.play(name, SHORT_SESSION,
