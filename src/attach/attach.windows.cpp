@@ -10,6 +10,7 @@
 #include "host/floating_point.h"
 #include "host/game_interface.h"
 #include "host/hook_table.h"
+#include "linux_relay.windows.h"
 #include "presence/presence.h"
 
 namespace tarvesk {
@@ -60,8 +61,10 @@ void InstallHook(HostHookEntry entry, void* handler) {
 }
 
 // Discord_Initialize starts a thread and may write the registry, which must never happen
-// under the loader lock; hence this short-lived thread.
+// under the loader lock; hence this short-lived thread. Under Wine the pipe to a Linux Discord
+// must exist before the library first looks for it.
 DWORD WINAPI DiscordWorker(LPVOID) {
+  relay::StartLinuxRelay(GetModuleHandleA("ntdll.dll"));
   StartDiscordSession();
   return 1;
 }

@@ -155,6 +155,12 @@ void PutButtonsPresence(Line& line, const ButtonsPresence* presence) {
 
 }  // namespace
 
+#ifdef TARVESK_RECORDER_FORWARD
+// The relay tests' stand-in (tests/relay) also speaks Discord's protocol on the pipe.
+void ForwardInitialize(const char* applicationId);
+void ForwardPresence(const DiscordRichPresence* presence);
+#endif
+
 extern "C" void DISCORD_CALL Discord_Initialize(const char* applicationId,
                                                 DiscordEventHandlers* handlers, int autoRegister,
                                                 const char* optionalSteamId) {
@@ -182,6 +188,9 @@ extern "C" void DISCORD_CALL Discord_Initialize(const char* applicationId,
   lt::PutField(line, "optionalSteamId", optionalSteamId);
   WriteLocked(line);
   ReleaseSRWLockExclusive(&logLock);
+#ifdef TARVESK_RECORDER_FORWARD
+  ForwardInitialize(applicationId);
+#endif
   if constexpr (kMisbehaviour == Misbehaviour::kSlowStart) Sleep(kSlowStartMilliseconds);
   if constexpr (kMisbehaviour == Misbehaviour::kStuckStart) Sleep(INFINITE);
 }
@@ -202,6 +211,9 @@ extern "C" void DISCORD_CALL Discord_UpdatePresence(const DiscordRichPresence* p
   }
   WriteLocked(line);
   ReleaseSRWLockExclusive(&logLock);
+#ifdef TARVESK_RECORDER_FORWARD
+  ForwardPresence(presence);
+#endif
   if constexpr (kMisbehaviour == Misbehaviour::kChangesFloatingPoint) {
     const uint16_t control = 0x037F;
     const uint32_t mxcsr = 0x0000;
