@@ -137,6 +137,9 @@ def path_word(word):
     """The word as a path to check, or None."""
     if word.startswith(('-', 'http:', 'https:', '#', '$')) or '://' in word or '"' in word:
         return None
+    # A path on the player's machine, not in the tree.
+    if word.startswith(('/', '~')):
+        return None
     word = word.strip('\'(),;:')
     if not word or word.startswith('build/') or word.lower().endswith(PRODUCT_SUFFIXES):
         return None
