@@ -38,16 +38,18 @@ CASES = [
      "ticks: 'fast' is not a number (write e.g. 75.5, -1e-3, nan, -inf or bits:0x7FC00001)"),
 ]
 
+# What the simulated game lists after a step it does not know.
+STEPS = ("(steps: set, unset, tick, ticks, location, holdset, holdclear, wait-boot, sleep, "
+         "spawn-thread, fpu, thread-locations, join-thread, free-plugin, load-copy, frame-limit)")
+
 # Bytes that are no text, the line they are on, and the message.
 UNREADABLE = [
     ('terminal_controls', b'wait-boot\n\x1b[2J\x07boom\x01 set\n', 2,
-     "unknown step '\\x1B[2J\\x07boom\\x01' (steps: set, unset, tick, ticks, location, "
-     "holdset, holdclear, wait-boot, sleep, spawn-thread, fpu)"),
+     "unknown step '\\x1B[2J\\x07boom\\x01' " + STEPS),
     ('high_bytes', b'wait-boot\ntick\xff\xfe\n', 2,
      "unknown step 'tick\\xFF\\xFE'; did you mean 'tick'?"),
     ('carriage_return_inside', b'wait-boot\nset\rcash 5\n', 2,
-     "unknown step 'set\\x0Dcash' (steps: set, unset, tick, ticks, location, holdset, "
-     "holdclear, wait-boot, sleep, spawn-thread, fpu)"),
+     "unknown step 'set\\x0Dcash' " + STEPS),
 ]
 
 # Names Windows takes for its devices, whatever the case, the extension or trailing blanks.
