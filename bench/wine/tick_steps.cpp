@@ -219,51 +219,44 @@ LONG CALLBACK OnStep(EXCEPTION_POINTERS* info) {
   return EXCEPTION_CONTINUE_EXECUTION;
 }
 
-void SetText(simgame::OptionalText& text, const char* value) {
-  text.set = true;
-  lstrcpynA(text.text, value, sizeof text.text);
+void Set(simgame::OptionalText& text, const char* value) {
+  text.set = value != nullptr;
+  if (value != nullptr) lstrcpynA(text.text, value, sizeof text.text);
 }
-void SetInt(simgame::OptionalInt& value, int32_t number) { value = {true, number}; }
-void SetFloat(simgame::OptionalFloat& value, float number) { value = {true, number}; }
+void Set(simgame::OptionalInt& value, int32_t number) { value = {true, number}; }
+void Set(simgame::OptionalInt& value, uint32_t number) {
+  value = {true, static_cast<int32_t>(number)};
+}
+void Set(simgame::OptionalFloat& value, float number) { value = {true, number}; }
 
+// Every value of the inputs, written from the list as the simulated game holds it.
 void Apply(const TickInputs& in) {
   simgame::GameState& g = simgame::Game();
-  SetInt(g.raceHandle, static_cast<int32_t>(in.raceHandle));
-  SetText(g.eventName, in.eventName);
-  SetInt(g.raceType, in.raceType);
-  SetInt(g.raceGate, in.raceGate);
-  g.playerRaceStatus.valid = in.playerRaceStatusValid;
-  g.playerPlace = in.playerPlace;
-  g.playerLapsCompleted = in.playerLapsCompleted;
-  SetInt(g.lapCount, in.lapCount);
-  SetInt(g.checkpointCounter, in.checkpointCounter);
-  SetInt(g.driftScore, in.driftScore);
-  SetInt(g.duelPhase, in.duelPhase);
-  SetInt(g.raceFinished, in.raceFinished);
-  SetText(g.worldCarName, in.worldCarName);
-  SetInt(g.raceCarIsWorldCar, in.raceCarIsWorldCar);
-  SetInt(g.pursuitPresent, in.pursuitPresent);
-  SetInt(g.bustedFlag, in.bustedFlag);
-  SetFloat(g.escapeTimer, in.escapeTimer);
-  SetFloat(g.escapeTimerReference, in.escapeTimerReference);
-  SetFloat(g.heatLevel, in.heatLevel);
-  SetFloat(g.duelPoints, in.duelPoints);
-  SetFloat(g.duelDistance, in.duelDistance);
-  SetFloat(g.speed, in.speed);
-  SetFloat(g.completion, in.completion);
-  SetFloat(g.timeLeft, in.timeLeft);
-  SetFloat(g.bounty, in.bounty);
-  SetFloat(g.costToState, in.costToState);
-  SetInt(g.units, in.units);
-  SetInt(g.copsDisabled, in.copsDisabled);
-  SetText(g.playerName, in.playerName);
-  g.inWorld = in.inWorld;
-  SetInt(g.cash, in.cash);
-  g.frontEndObject.valid = in.frontEndValid;
-  g.worldMode = in.worldMode;
-  SetFloat(g.careerCompletion, in.careerCompletion);
-  SetFloat(g.challengeSeriesCompletion, in.challengeSeriesCompletion);
-  SetFloat(g.gameCompletion, in.gameCompletion);
+#define APPLY_Out(variable) Set(g.variable, in.variable);
+#define APPLY_OutWith APPLY_Out
+#define APPLY_OutByHandle APPLY_Out
+#define APPLY_OutByPhase APPLY_Out
+#define APPLY_TextByHandle APPLY_Out
+#define APPLY_Text APPLY_Out
+#define APPLY_NamePointer APPLY_Out
+#define APPLY_LowByte(variable) g.variable = in.variable;
+#define APPLY_ObjectCall APPLY_LowByte
+#define APPLY_Field APPLY_LowByte
+#define APPLY_PointerGlobal(variable) g.variable.valid = in.variable;
+#define APPLY(Kind, Name, variable, address, Type, argument, meaning) APPLY_##Kind(variable)
+  TARVESK_GAME_VALUES(APPLY)
+#undef APPLY
+#undef APPLY_Out
+#undef APPLY_OutWith
+#undef APPLY_OutByHandle
+#undef APPLY_OutByPhase
+#undef APPLY_TextByHandle
+#undef APPLY_Text
+#undef APPLY_NamePointer
+#undef APPLY_LowByte
+#undef APPLY_ObjectCall
+#undef APPLY_Field
+#undef APPLY_PointerGlobal
   simgame::UpdateGlobals();
 }
 

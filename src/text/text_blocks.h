@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "text/text_buffer.h"
+
 namespace tarvesk {
 
 inline constexpr std::size_t kTextBlock = 16;
@@ -42,6 +44,31 @@ inline void CopyBlocks(void* target, const void* source, std::size_t size) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(static_cast<char*>(target) + at),
                      LoadBlock(static_cast<const char*>(source) + at));
   }
+}
+
+// Whether the `size` bytes at a and at b are the same, for a whole number of 16-byte blocks:
+// a compare per block and one test at the end, where a byte loop takes several steps a byte.
+inline bool SameBlocks(const void* a, const void* b, std::size_t size) {
+  __m128i same = _mm_set1_epi8(-1);
+#pragma GCC unroll 32
+  for (std::size_t at = 0; at < size; at += kTextBlock) {
+    same = _mm_and_si128(
+        same, SameBlock(static_cast<const char*>(a) + at, static_cast<const char*>(b) + at));
+  }
+  return _mm_movemask_epi8(same) == 0xFFFF;
+}
+
+// Whether two 128-byte buffers hold the same text: compared block by block up to the block
+// that holds a's terminator, so a short text costs a block or two. Bytes after the terminator
+// in that block count too, which can only take two equal texts for different ones.
+inline bool SameTextBlocks(const char* a, const char* b) {
+  const __m128i zero = _mm_setzero_si128();
+  for (std::size_t at = 0; at < kTextSize; at += kTextBlock) {
+    const __m128i left = LoadBlock(a + at);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(left, LoadBlock(b + at))) != 0xFFFF) return false;
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(left, zero)) != 0) return true;
+  }
+  return true;
 }
 
 // Whether the 16 bytes at `at` lie in the page of its first byte. The caller has found every

@@ -7,11 +7,9 @@
 
 #include "activity/activity.h"
 #include "activity/location_hooks.h"
-#include "activity/race_activities.h"
-#include "activity/vehicle_identity.h"
 #include "fake_discord.h"
 #include "host/game_interface.h"
-#include "host/tick_reads.h"
+#include "plain_tick.h"
 #include "presence/presence.h"
 #include "sim_host.h"
 
@@ -178,23 +176,8 @@ void Collect(Session& session) {
   fake::ResetDiscord();
 }
 
-// The composer's own memory of the last event and the last car, forgotten so that a play
-// starts from none whatever played before it.
-void ForgetComposerMemory() {
-  ForgetShownEvent();
-  ForgetLookedUpCar();
-}
-
-// The reference: composes every tick from nothing remembered at all, so that the remembering
-// tick's memories, the composer's among them, are all checked against it.
-TARVESK_CDECL int32_t ForgetfulPlainTick(float value) {
-  ForgetComposerMemory();
-  return PlainActivityTick(value);
-}
-
 Session Play(const uint8_t* data, std::size_t size, TARVESK_CDECL int32_t (*tick)(float)) {
   ResetHost();
-  ForgetComposerMemory();
   fake::ResetDiscord();
   ResetPresenceCache();
   std::memset(LocationName, 0, sizeof LocationName);
@@ -247,10 +230,8 @@ Session Play(const uint8_t* data, std::size_t size, TARVESK_CDECL int32_t (*tick
 }  // namespace
 
 std::string CheckTickMemory(const uint8_t* data, std::size_t size) {
-  const int missedBefore = MissedReads();
-  const Session plain = Play(data, size, &ForgetfulPlainTick);
+  const Session plain = Play(data, size, &PlainTick);
   const Session remembering = Play(data, size, &ActivityTick);
-  if (MissedReads() != missedBefore) return "the composer asked for a read the tape did not hold";
   for (std::size_t at = 0; at < plain.record.size() || at < remembering.record.size(); ++at) {
     const std::string expected = at < plain.record.size() ? plain.record[at] : "(nothing)";
     const std::string got = at < remembering.record.size() ? remembering.record[at] : "(nothing)";

@@ -1,8 +1,8 @@
 // The property that lets a steady tick stop after reading: whatever the game answers and
 // whenever the hooks run, ActivityTick (which remembers what it composed from) makes the same
-// calls into the game and sends Discord the same updates as PlainActivityTick (which composes
-// every tick) with the composer's own memory of its last event and car forgotten before each
-// tick. Shared by unit tests (random and written-out sessions) and a fuzz target.
+// calls into the game and sends Discord the same updates as a plain tick that reads, composes
+// and publishes every time. Shared by unit tests (random and written-out sessions) and a fuzz
+// target.
 #pragma once
 
 #include <cstddef>

@@ -1,0 +1,15 @@
+// The reader: the only code that calls the game on a tick (besides the game's own tick
+// routine, which the handler runs first). It makes the calls in the game's required order,
+// with their presets and arguments, decides from the answers which calls come next, and fills
+// the tick's Readings.
+#pragma once
+
+#include "activity/readings.h"
+
+namespace tarvesk {
+
+// Zeroes `readings` and fills it from the game. Runs in the game's floating-point state, as
+// its calls into the game do; the one float test it makes takes the plug-in's state for itself.
+void ReadGame(Readings& readings);
+
+}  // namespace tarvesk
