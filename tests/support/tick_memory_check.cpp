@@ -21,8 +21,10 @@ namespace {
 // clang-format off
 const std::optional<int32_t> kInts[] = {std::nullopt, -1, 0, 1, 2, 3, 5, 8, 9, 10, 11, 12,
                                         13, 14, 123456, INT32_MIN};
+// Appended last, so that earlier inputs keep the indexes they chose: escape clocks 0.0005 and
+// 0.0015 from 90, one within the cooldown's threshold and one beyond it.
 const std::optional<float> kFloats[] = {std::nullopt, 0.0f, 0.5f, 14.75f, 61.5f,
-                                        90.0f, 1500.0f, -3.0f};
+                                        90.0f, 1500.0f, -3.0f, 90.0005f, 90.0015f};
 const char* const kNames[] = {nullptr, "", "KEMPTON DOCKS", "Player", "DEFAULT STRING",
                               "BMW M3 GTR", "Lamborghini Murci\xE9lago", "Rival"};
 const char* const kPlaces[] = {nullptr, "OCEAN VIEW", "ocean view", "", "KEMPTON DOCKS"};
