@@ -18,15 +18,16 @@
 namespace tarvesk {
 namespace {
 
-// At a fixed address, as the plug-in's are.
+// At fixed addresses, as the plug-in's are.
 Readings readings;
+alignas(16) TextBuffer heldCarName;
 
 }  // namespace
 
 // Flattened as the plug-in's handler is, so that the reader is inlined the same way.
 [[gnu::flatten]] TARVESK_CDECL int32_t FLOOR_TICK_NAME(float value) {
   const int32_t result = host::CallTickRoutine(value);
-  ReadGame(readings);
+  ReadGame(readings, heldCarName);
   return result;
 }
 

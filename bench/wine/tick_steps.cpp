@@ -12,9 +12,10 @@
 //        <tab> GAME-CALLS <tab> CALL-SIGNATURE <tab> UPDATES <tab> UNSTEPPED
 // COUNTED (= PLUGIN + SYSTEM) is the largest of the measured ticks; GAME-CALLS and the
 // signature (a hash of where each call into the game entered it) tell which routines the tick
-// called, so that two builds can be held to the same calls; the signature ends in "*" when the
-// measured ticks did not all call the same. UNSTEPPED counts the calls into memory the meter could
-// not place (no region VirtualQuery knows), which ran uncounted: none, when the count is whole.
+// called, so that two builds can be held to the same calls; the signature ends in "*" when
+// measured ticks two apart (the same inputs) did not call the same. UNSTEPPED counts the calls into
+// memory the meter could not place (no region VirtualQuery knows), which ran uncounted: none, when
+// the count is whole.
 //   tick_steps.exe PLUGIN.asi [TICKS]
 // With --list, prints the PATH <tab> SET <tab> MODE of every line a run would print, loading
 // nothing, so that a missing line can be told from a path that was never measured:
@@ -405,22 +406,32 @@ int main(int argc, char** argv) {
           PlayTick(inputs);
           tick(1.0f / 60);
         }
+        // A change moves a value and back, so the inputs alternate between two states (a scene
+        // change between two paths): ticks two apart must call the game alike. The row's
+        // signature is the first tick's, or with two states the pair's, and its count of calls
+        // the most a tick made.
         Count worst = {};
         bool differing = false;
         long unstepped = 0;
+        uint32_t signatures[2] = {};
         for (int measured = 0; measured < ticks; ++measured, ++at) {
           TickInputs inputs = base;
           if (changing) path.change(inputs, base, at);
           PlayTick(inputs);
           const Count one = StepOneTick();
           if (one.outside > unstepped) unstepped = one.outside;
-          if (measured > 0 && one.signature != worst.signature) differing = true;
+          if (measured >= 2 && one.signature != signatures[measured % 2]) differing = true;
+          if (measured < 2) signatures[measured] = one.signature;
           if (measured == 0 || one.plugin + one.system > worst.plugin + worst.system) {
-            const uint32_t signature = measured == 0 ? one.signature : worst.signature;
+            const long calls = measured == 0 ? one.gameCalls : worst.gameCalls;
             worst = one;
-            worst.signature = signature;
+            worst.gameCalls = calls;
           }
+          if (one.gameCalls > worst.gameCalls) worst.gameCalls = one.gameCalls;
         }
+        worst.signature = ticks < 2 || signatures[1] == signatures[0]
+                              ? signatures[0]
+                              : (signatures[0] ^ signatures[1]) * 16777619u;
         printf("%s\t%s\t%s\t%ld\t%ld\t%ld\t%ld\t%ld\t%08X%s\t%ld\t%ld\n", path.name,
                tarvesk::bench::InputSetName(static_cast<InputSet>(set)), ModeName(changing),
                worst.plugin + worst.system, worst.plugin, worst.system, worst.trampoline,

@@ -13,7 +13,8 @@ namespace tarvesk {
 namespace {
 
 // What the presence was last composed from: the readings (with their car name, whose copy the
-// next read overwrites), what the hooks had captured, and the presence cache's epoch.
+// next read overwrites unless it is this one), what the hooks had captured, and the presence
+// cache's epoch.
 struct Kept {
   Readings readings;
   alignas(16) TextBuffer carName;
@@ -44,16 +45,19 @@ bool Steady(uint32_t epoch, uint32_t locationUpdates, int32_t holdFlag) {
       reinterpret_cast<const char*>(&kept.readings) + sizeof now.eventName;
   if (!SameBlocks(numbers, keptNumbers, sizeof now - sizeof now.eventName)) return false;
   if (!SameTextBlocks(now.eventName, kept.readings.eventName)) return false;
-  return now.carName == nullptr || SameTextBlocks(now.carName, kept.carName);
+  return now.carName == nullptr || now.carName == kept.carName ||
+         SameTextBlocks(now.carName, kept.carName);
 }
 
 void Keep(uint32_t epoch, uint32_t locationUpdates, int32_t holdFlag) {
-  CopyBlocks(&kept.readings, &now, sizeof now);
-  if (now.carName != nullptr) {
-    CopyBlocks(kept.carName, now.carName, kTextSize);
-  } else {
+  if (now.carName == nullptr) {
     ZeroBlocks(kept.carName, kTextSize);
+  } else if (now.carName != kept.carName) {
+    CopyBlocks(kept.carName, now.carName, kTextSize);
+    // The readings kept point at the kept copy, as the next read of the same name will.
+    now.carName = kept.carName;
   }
+  CopyBlocks(&kept.readings, &now, sizeof now);
   kept.epoch = epoch;
   kept.locationUpdates = locationUpdates;
   kept.holdFlag = holdFlag;
@@ -87,7 +91,7 @@ void Keep(uint32_t epoch, uint32_t locationUpdates, int32_t holdFlag) {
 
   // Reading and comparing is integer work in the game's own floating-point state (the reader
   // takes the plug-in's for its one float test), so a steady tick never switches it.
-  ReadGame(now);
+  ReadGame(now, kept.carName);
   const uint32_t epoch = PresenceEpoch();
   if (Steady(epoch, locationUpdates, holdFlag)) return result;
 

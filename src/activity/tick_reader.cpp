@@ -65,7 +65,7 @@ void ReadChase(Readings& r) {
   ReadChaseOn(r);
 }
 
-void ReadRaceCar(Readings& r) {
+void ReadRaceCar(Readings& r, const TextBuffer& held) {
   r.raceCarIsWorldCar = Ask(host::GetRaceCarIsWorldCar, r.raceHandle);
   if (r.raceCarIsWorldCar != 0) {
     if (r.raceHandle == kFixedCarRaceHandle) {
@@ -73,7 +73,7 @@ void ReadRaceCar(Readings& r) {
       return;
     }
     r.carRoute = CarRoute::kWorldCar;
-    r.carName = host::WorldCarName();
+    r.carName = host::WorldCarNameUnlessHeld(held);
     return;
   }
   r.raceCarIsModel = Ask(host::GetRaceCarIsModel, r.raceHandle);
@@ -83,7 +83,7 @@ void ReadRaceCar(Readings& r) {
     return;
   }
   r.carRoute = CarRoute::kRaceCar;
-  r.carName = host::RaceCarName();
+  r.carName = host::RaceCarNameUnlessHeld(held);
 }
 
 bool MetricUnitsAsked(Readings& r) {
@@ -129,7 +129,7 @@ void ReadRaceType(Readings& r) {
   }
 }
 
-void ReadRace(Readings& r) {
+void ReadRace(Readings& r, const TextBuffer& held) {
   r.raceGate = -1;
   host::GetRaceGate(&r.raceGate, r.raceHandle);
   if (r.raceGate < 0) {
@@ -146,7 +146,7 @@ void ReadRace(Readings& r) {
   } else {
     ReadRaceType(r);
   }
-  ReadRaceCar(r);
+  ReadRaceCar(r, held);
   r.raceFinished = Ask(host::GetRaceFinished, a::kRaceFinishedArgument);
 }
 
@@ -181,7 +181,7 @@ void ReadFrontEnd(Readings& r) {
   }
 }
 
-void ReadWorld(Readings& r) {
+void ReadWorld(Readings& r, const TextBuffer& held) {
   host::GetPlayerName(r.playerName, a::kPlayerNameArgument);
   r.inWorld = host::InWorld();
   if (!r.inWorld) {
@@ -189,7 +189,7 @@ void ReadWorld(Readings& r) {
     return;
   }
   r.scene = TickScene::kDriving;
-  r.carName = host::WorldCarName();
+  r.carName = host::WorldCarNameUnlessHeld(held);
   r.pursuitPresent = Ask(host::GetPursuitPresent, a::kPursuitPresentArgument);
   if (r.pursuitPresent == 0) return;
   // Race type 0 is the game's "Pursuit End": the player got away.
@@ -205,16 +205,16 @@ static_assert(sizeof(Readings::eventName) == a::kEventNameArgument);
 
 }  // namespace
 
-void ReadGame(Readings& r) {
+void ReadGame(Readings& r, const TextBuffer& held) {
   ZeroBlocks(&r, sizeof r);
   r.raceType = -1;
   host::GetRaceHandle(&r.raceHandle, a::kRaceHandleArgument);
   host::GetEventName(r.eventName, a::kEventNameArgument, r.raceHandle);
   host::GetRaceType(&r.raceType, r.raceHandle);
   if (r.raceType > 0) {
-    ReadRace(r);
+    ReadRace(r, held);
   } else {
-    ReadWorld(r);
+    ReadWorld(r, held);
   }
 }
 

@@ -143,14 +143,45 @@ const char* CopyWholeName(NameCopy& copy, uint32_t nameAddress) {
   return name;
 }
 
+// Whether the name at nameAddress (all 128 bytes from it readable) is the text `held` holds:
+// its bytes up to its NUL, cut at 127 as a copy is, against held's, block by block.
+bool HoldsName(const char* held, uint32_t nameAddress) {
+  constexpr uint32_t kBlocks = kNameCapacity / 16;
+  const __m128i zero = _mm_setzero_si128();
+  __m128i same = _mm_set1_epi8(-1);
+#pragma GCC unroll 8
+  for (uint32_t at = 0; at < kBlocks; ++at) {
+    char bytes[16];
+    ReadMemory(nameAddress + at * 16, bytes, sizeof bytes);
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+    uint32_t ends = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, zero)));
+    // A copy ends at byte 127 whatever the game holds there.
+    if (at == kBlocks - 1) ends |= 0x8000u;
+    const __m128i heldBlock = _mm_loadu_si128(reinterpret_cast<const __m128i*>(held) + at);
+    if (ends != 0) {
+      // The bytes before the end count; from it on held is 0, as a copy is.
+      const __m128i name = _mm_and_si128(block, LeadingBytes(__builtin_ctz(ends)));
+      same = _mm_and_si128(same, _mm_cmpeq_epi8(name, heldBlock));
+      return _mm_movemask_epi8(same) == 0xFFFF;
+    }
+    same = _mm_and_si128(same, _mm_cmpeq_epi8(block, heldBlock));
+  }
+  return false;  // not reached: the last block always ends the name
+}
+
 // A car name inside the game's car object, whose address the global holds: copied whole into
-// our buffer, so nothing later reads the game's memory. A name that runs into unreadable
-// memory before its NUL is no name; one longer than 127 bytes is cut, as every text is.
-const char* CarName(NameCopy& copy, CheckedPointer& check, uint32_t global, int32_t offset) {
+// our buffer, so nothing later reads the game's memory, unless it is the text `held` (when
+// not null) holds. A name that runs into unreadable memory before its NUL is no name; one
+// longer than 127 bytes is cut, as every text is.
+const char* CarName(NameCopy& copy, CheckedPointer& check, uint32_t global, int32_t offset,
+                    const char* held) {
   const uint32_t base = ReadWord(global);
   const uint32_t nameAddress = base + static_cast<uint32_t>(offset);
   const uint32_t readable = ReadableAt(check, base, nameAddress - base, kNameCapacity);
-  if (readable == kNameCapacity) return CopyWholeName(copy, nameAddress);
+  if (readable == kNameCapacity) {
+    if (held != nullptr && HoldsName(held, nameAddress)) return held;
+    return CopyWholeName(copy, nameAddress);
+  }
   return CopyReadableName(copy, nameAddress, readable);
 }
 
@@ -181,11 +212,19 @@ int32_t PlayerLapsCompleted(uint32_t status) {
 
 const char* WorldCarName() {
   return CarName(worldCarName, worldCarCheck, host_address::kWorldCarNameGlobal,
-                 host_address::kWorldCarNameOffset);
+                 host_address::kWorldCarNameOffset, nullptr);
 }
 const char* RaceCarName() {
   return CarName(raceCarName, raceCarCheck, host_address::kRaceCarNameGlobal,
-                 host_address::kRaceCarNameOffset);
+                 host_address::kRaceCarNameOffset, nullptr);
+}
+const char* WorldCarNameUnlessHeld(const TextBuffer& held) {
+  return CarName(worldCarName, worldCarCheck, host_address::kWorldCarNameGlobal,
+                 host_address::kWorldCarNameOffset, held);
+}
+const char* RaceCarNameUnlessHeld(const TextBuffer& held) {
+  return CarName(raceCarName, raceCarCheck, host_address::kRaceCarNameGlobal,
+                 host_address::kRaceCarNameOffset, held);
 }
 
 void GetPlayerName(char* buffer, int32_t size) {

@@ -58,17 +58,23 @@ inline bool SameBlocks(const void* a, const void* b, std::size_t size) {
   return _mm_movemask_epi8(same) == 0xFFFF;
 }
 
-// Whether two 128-byte buffers hold the same text: compared block by block up to the block
-// that holds a's terminator, so a short text costs a block or two. Bytes after the terminator
-// in that block count too, which can only take two equal texts for different ones.
+// Whether two 128-byte buffers hold the same text: compared 32 bytes at a time up to the 32
+// that hold a's terminator (then b's text ends at the same byte, or they differ before it), so
+// a short text costs one step and the longest four. Bytes after the terminator in those 32
+// count too, which can only take two equal texts for different ones.
 inline bool SameTextBlocks(const char* a, const char* b) {
-  const __m128i zero = _mm_setzero_si128();
-  for (std::size_t at = 0; at < kTextSize; at += kTextBlock) {
-    const __m128i left = LoadBlock(a + at);
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(left, LoadBlock(b + at))) != 0xFFFF) return false;
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(left, zero)) != 0) return true;
+  __m128i same = _mm_set1_epi8(-1);
+#pragma GCC unroll 4
+  for (std::size_t at = 0; at < kTextSize; at += 2 * kTextBlock) {
+    const __m128i first = LoadBlock(a + at);
+    const __m128i second = LoadBlock(a + at + kTextBlock);
+    same = _mm_and_si128(same, _mm_cmpeq_epi8(first, LoadBlock(b + at)));
+    same = _mm_and_si128(same, _mm_cmpeq_epi8(second, LoadBlock(b + at + kTextBlock)));
+    // A 0 in either block is a 0 in their bytewise minimum.
+    const __m128i ends = _mm_cmpeq_epi8(_mm_min_epu8(first, second), _mm_setzero_si128());
+    if (_mm_movemask_epi8(ends) != 0) break;
   }
-  return true;
+  return _mm_movemask_epi8(same) == 0xFFFF;
 }
 
 // Whether the 16 bytes at `at` lie in the page of its first byte. The caller has found every

@@ -10,9 +10,14 @@
 
 namespace tarvesk::sim {
 
+void ReadTheGame(Readings& readings) {
+  alignas(16) static const TextBuffer kNoName = {};
+  ReadGame(readings, kNoName);
+}
+
 void ReadComposePublish() {
   Readings readings;
-  ReadGame(readings);
+  ReadTheGame(readings);
   TextBuffer location;
   CopyText(location, LocationName);
   const host::PluginFloatingPoint floatingPoint;

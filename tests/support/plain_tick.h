@@ -13,6 +13,8 @@
 
 namespace tarvesk::sim {
 
+// ReadGame with no car name held.
+void ReadTheGame(Readings& readings);
 // Reads (ReadGame), composes from LocationName and HoldFlag as they stand, and publishes.
 void ReadComposePublish();
 // The game's tick routine, then ReadComposePublish: ActivityTick without its steady check.

@@ -186,9 +186,50 @@ TEST_F(CheckedReadsTest, CarNameCopiesEndAtTheNulAndAreZeroAfterIt) {
   }
 }
 
+// A caller holding a copy gets that copy back when the game's name is its text (to the NUL,
+// cut at 127 bytes) and lies in readable memory, and otherwise what a plain read gives.
+TEST_F(CheckedReadsTest, CarNameHeldAlreadyIsHandedBackWhenTheGameHoldsTheSameText) {
+  // 0x032F0000 starts a block of the simulated memory that is not readable.
+  const uint32_t nameEndsAtTheBlock = 0x032F0000u - 11 + 104;
+  const struct {
+    const char* name;
+    std::string held;  // the caller's copy
+    std::string game;  // the game's bytes from the name's address on
+    uint32_t object;
+    std::string got;  // "(held)", "(none)" or the text of a fresh copy
+  } cases[] = {
+      {"same name", "Mazda RX-7", "Mazda RX-7", sim::kWorldCarObject, "(held)"},
+      {"same name, other bytes after its NUL", "Mazda RX-7",
+       std::string("Mazda RX-7\0GARBAGE AFTER THE NAME", 34), sim::kWorldCarObject, "(held)"},
+      {"longer name", "Mazda RX-7", "Mazda RX-78", sim::kWorldCarObject, "Mazda RX-78"},
+      {"shorter name", "Mazda RX-7", "Mazda RX", sim::kWorldCarObject, "Mazda RX"},
+      {"empty copy held", "", "Mazda RX-7", sim::kWorldCarObject, "Mazda RX-7"},
+      {"empty name in the game", "Mazda RX-7", "", sim::kWorldCarObject, ""},
+      {"the same 127 bytes, the game's name cut there", std::string(127, 'a'),
+       std::string(200, 'a'), sim::kWorldCarObject, "(held)"},
+      {"the last byte differs", std::string(127, 'a'), std::string(126, 'a') + "b",
+       sim::kWorldCarObject, std::string(126, 'a') + "b"},
+      {"same text, readable memory ending right after it", "Mazda RX-7", "Mazda RX-7",
+       nameEndsAtTheBlock, "Mazda RX-7"},
+      {"unreadable name", "Mazda RX-7", "Mazda RX-7", 0x033F0068u, "(none)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    alignas(16) TextBuffer held = {};
+    std::memcpy(held, c.held.data(), c.held.size());
+    sim::Host().worldCarName = c.game;
+    sim::Host().worldCarObject = c.object;
+    const char* got = host::WorldCarNameUnlessHeld(held);
+    const std::string gotText = got == held      ? "(held)"
+                                : got == nullptr ? "(none)"
+                                                 : std::string(got);
+    EXPECT_EQ(gotText, c.got);
+  }
+}
+
 // Where readable memory ends within a name's 128 bytes, the name is what lies before it: up
 // to a NUL that is readable, or 127 bytes without one (cut as a longer name is); fewer than
-// 127 bytes without a NUL is no name. Both cars.
+// 127 bytes without a NUL is no name. Both cars, read plainly and held (whatever is held).
 TEST_F(CheckedReadsTest, CarNameEndingAtTheEdgeOfReadableMemory) {
   // 0x032F0000 starts a block of the simulated memory that is not readable.
   constexpr uint32_t kUnreadable = 0x032F0000u;
@@ -224,6 +265,13 @@ TEST_F(CheckedReadsTest, CarNameEndingAtTheEdgeOfReadableMemory) {
       const std::string& want = c.shown;
       const char* plain = world ? host::WorldCarName() : host::RaceCarName();
       EXPECT_EQ(plain != nullptr ? std::string(plain) : "(none)", want);
+      for (const std::string& heldText : {want, std::string("Mazda RX-7")}) {
+        alignas(16) TextBuffer held = {};
+        std::memcpy(held, heldText.data(), heldText.size());
+        const char* got =
+            world ? host::WorldCarNameUnlessHeld(held) : host::RaceCarNameUnlessHeld(held);
+        EXPECT_EQ(got != nullptr ? std::string(got) : "(none)", want) << "holding " << heldText;
+      }
     }
   }
 }

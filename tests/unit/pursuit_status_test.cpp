@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "activity/tick_reader.h"
 #include "booted_session.h"
 #include "fake_discord.h"
 #include "plain_tick.h"
@@ -91,7 +90,7 @@ TEST_F(PursuitStatusTest, ClockTestDecidesBetweenCooldownAndBounty) {
     sim::Host().escapeTimer = c.timer;
     sim::Host().escapeTimerReference = c.reference;
     Readings readings;
-    ReadGame(readings);
+    sim::ReadTheGame(readings);
     const bool cooldown = std::string(c.details) == "Cooldown";
     EXPECT_EQ(readings.chase, cooldown ? ChaseState::kCooldown : ChaseState::kBounty);
     EXPECT_EQ(ChaseCalls(), cooldown ? kCooldownCalls : kBountyCalls);
@@ -211,7 +210,7 @@ TEST_F(PursuitStatusTest, EscapedAsksNoBustedFlagAndAnyOtherRaceTypeIsAChase) {
     sim::Host().bustedFlag = -9;
     sim::Host().raceType = c.raceType;
     Readings readings;
-    ReadGame(readings);
+    sim::ReadTheGame(readings);
     EXPECT_EQ(readings.chase, c.chase);
     EXPECT_EQ(ChaseCalls(), c.calls);
   }

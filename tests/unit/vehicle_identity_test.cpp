@@ -9,7 +9,6 @@
 
 #include "activity/activity.h"
 #include "activity/compose.h"
-#include "activity/tick_reader.h"
 #include "booted_session.h"
 #include "fake_discord.h"
 #include "plain_tick.h"
@@ -101,7 +100,7 @@ TEST_F(VehicleIdentityTest, RaceCarNameFollowsTheGamesRoutes) {
     host.raceCarName = c.raceCarName;
 
     Readings readings;
-    ReadGame(readings);
+    sim::ReadTheGame(readings);
     std::vector<std::string> carCalls;
     for (const sim::HostCall& call : host.calls) {
       if (!IsCarCall(call.routine)) continue;
