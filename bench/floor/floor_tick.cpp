@@ -27,7 +27,7 @@ alignas(16) TextBuffer heldCarName;
 // Flattened as the plug-in's handler is, so that the reader is inlined the same way.
 [[gnu::flatten]] TARVESK_CDECL int32_t FLOOR_TICK_NAME(float value) {
   const int32_t result = host::CallTickRoutine(value);
-  ReadGame(readings, heldCarName);
+  ReadGame(readings, {.text = heldCarName, .length = 0});
   return result;
 }
 

@@ -41,8 +41,8 @@ const char* RaceCarName() {
                    : nullptr;
 }
 // A plain load needs no copy, so there is nothing to hold.
-const char* WorldCarNameUnlessHeld(const TextBuffer&) { return WorldCarName(); }
-const char* RaceCarNameUnlessHeld(const TextBuffer&) { return RaceCarName(); }
+const char* WorldCarNameUnlessHeld(const HeldName&) { return WorldCarName(); }
+const char* RaceCarNameUnlessHeld(const HeldName&) { return RaceCarName(); }
 void GetPlayerName(char* buffer, int32_t size) { CallPlayerNameRoutine(buffer, size); }
 bool InWorld() { return (CallInWorldRoutine() & 0xFFu) != 0; }
 uint32_t FrontEndObject() { return Load(host_address::kFrontEndObjectGlobal); }

@@ -8,6 +8,7 @@
 #include "host/host.h"
 #include "presence/presence.h"
 #include "text/text_blocks.h"
+#include "text/text_writer.h"
 
 namespace tarvesk {
 namespace {
@@ -18,6 +19,7 @@ namespace {
 struct Kept {
   Readings readings;
   alignas(16) TextBuffer carName;
+  uint32_t carNameLength;
   uint32_t epoch;
   uint32_t locationUpdates;
   int32_t holdFlag;
@@ -38,13 +40,18 @@ bool Steady(uint32_t epoch, uint32_t locationUpdates, int32_t holdFlag) {
     return false;
   }
   // Bytes a tick did not read are 0 in both (the reader zeroes them), so all that follows the
-  // event name compares whole; the texts up to their ends, and the car name by its text,
-  // since the pointer is the same copy every tick.
+  // event name compares whole; the car name by its text, unless the reader found it to be the
+  // kept copy itself.
   const auto* const numbers = reinterpret_cast<const char*>(&now) + sizeof now.eventName;
   const auto* const keptNumbers =
       reinterpret_cast<const char*>(&kept.readings) + sizeof now.eventName;
   if (!SameBlocks(numbers, keptNumbers, sizeof now - sizeof now.eventName)) return false;
-  if (!SameTextBlocks(now.eventName, kept.readings.eventName)) return false;
+  // Only a race shows the event's name. Its buffer is zeroed before the game writes it, so
+  // the whole of it compares (fewer steps than finding its end, for a long name).
+  if (now.scene == TickScene::kRace &&
+      !SameBlocks(now.eventName, kept.readings.eventName, kTextSize)) {
+    return false;
+  }
   return now.carName == nullptr || now.carName == kept.carName ||
          SameTextBlocks(now.carName, kept.carName);
 }
@@ -52,8 +59,10 @@ bool Steady(uint32_t epoch, uint32_t locationUpdates, int32_t holdFlag) {
 void Keep(uint32_t epoch, uint32_t locationUpdates, int32_t holdFlag) {
   if (now.carName == nullptr) {
     ZeroBlocks(kept.carName, kTextSize);
+    kept.carNameLength = 0;
   } else if (now.carName != kept.carName) {
     CopyBlocks(kept.carName, now.carName, kTextSize);
+    kept.carNameLength = static_cast<uint32_t>(SpanUntil(kept.carName, '\0', kTextSize));
     // The readings kept point at the kept copy, as the next read of the same name will.
     now.carName = kept.carName;
   }
@@ -91,7 +100,7 @@ void Keep(uint32_t epoch, uint32_t locationUpdates, int32_t holdFlag) {
 
   // Reading and comparing is integer work in the game's own floating-point state (the reader
   // takes the plug-in's for its one float test), so a steady tick never switches it.
-  ReadGame(now, kept.carName);
+  ReadGame(now, {.text = kept.carName, .length = kept.carNameLength});
   const uint32_t epoch = PresenceEpoch();
   if (Steady(epoch, locationUpdates, holdFlag)) return result;
 

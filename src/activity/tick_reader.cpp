@@ -65,7 +65,7 @@ void ReadChase(Readings& r) {
   ReadChaseOn(r);
 }
 
-void ReadRaceCar(Readings& r, const TextBuffer& held) {
+void ReadRaceCar(Readings& r, const host::HeldName& held) {
   r.raceCarIsWorldCar = Ask(host::GetRaceCarIsWorldCar, r.raceHandle);
   if (r.raceCarIsWorldCar != 0) {
     if (r.raceHandle == kFixedCarRaceHandle) {
@@ -129,7 +129,7 @@ void ReadRaceType(Readings& r) {
   }
 }
 
-void ReadRace(Readings& r, const TextBuffer& held) {
+void ReadRace(Readings& r, const host::HeldName& held) {
   r.raceGate = -1;
   host::GetRaceGate(&r.raceGate, r.raceHandle);
   if (r.raceGate < 0) {
@@ -181,7 +181,7 @@ void ReadFrontEnd(Readings& r) {
   }
 }
 
-void ReadWorld(Readings& r, const TextBuffer& held) {
+void ReadWorld(Readings& r, const host::HeldName& held) {
   host::GetPlayerName(r.playerName, a::kPlayerNameArgument);
   r.inWorld = host::InWorld();
   if (!r.inWorld) {
@@ -205,7 +205,7 @@ static_assert(sizeof(Readings::eventName) == a::kEventNameArgument);
 
 }  // namespace
 
-void ReadGame(Readings& r, const TextBuffer& held) {
+void ReadGame(Readings& r, const host::HeldName& held) {
   ZeroBlocks(&r, sizeof r);
   r.raceType = -1;
   host::GetRaceHandle(&r.raceHandle, a::kRaceHandleArgument);

@@ -5,15 +5,15 @@
 #pragma once
 
 #include "activity/readings.h"
-#include "text/text_buffer.h"
+#include "host/host.h"
 
 namespace tarvesk {
 
-// Zeroes `readings` and fills it from the game. heldCarName is a car name the caller keeps (16-
-// byte aligned, 0 from its NUL to its end): when the game's car name is that text,
-// readings.carName points at it and the name is not copied. Runs in the game's floating-point
+// Zeroes `readings` and fills it from the game. heldCarName is a car name the caller keeps:
+// when the game's car name is that text, readings.carName points at it and the name is not
+// copied. Runs in the game's floating-point
 // state, as its calls into the game do; the one float test it makes takes the plug-in's state
 // for itself.
-void ReadGame(Readings& readings, const TextBuffer& heldCarName);
+void ReadGame(Readings& readings, const host::HeldName& heldCarName);
 
 }  // namespace tarvesk

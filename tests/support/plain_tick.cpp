@@ -12,7 +12,7 @@ namespace tarvesk::sim {
 
 void ReadTheGame(Readings& readings) {
   alignas(16) static const TextBuffer kNoName = {};
-  ReadGame(readings, kNoName);
+  ReadGame(readings, {.text = kNoName, .length = 0});
 }
 
 void ReadComposePublish() {
