@@ -40,20 +40,17 @@ bool Steady(uint32_t epoch, uint32_t locationUpdates, int32_t holdFlag) {
     return false;
   }
   // Bytes a tick did not read are 0 in both (the reader zeroes them), so all that follows the
-  // event name compares whole; the car name by its text, unless the reader found it to be the
-  // kept copy itself.
+  // event name compares whole. That takes in the car name: the reader hands back the kept copy
+  // itself when the game holds its text (host::WorldCarNameUnlessHeld), and the kept readings
+  // point at that copy, so the same name is the same pointer.
   const auto* const numbers = reinterpret_cast<const char*>(&now) + sizeof now.eventName;
   const auto* const keptNumbers =
       reinterpret_cast<const char*>(&kept.readings) + sizeof now.eventName;
   if (!SameBlocks(numbers, keptNumbers, sizeof now - sizeof now.eventName)) return false;
   // Only a race shows the event's name. Its buffer is zeroed before the game writes it, so
   // the whole of it compares (fewer steps than finding its end, for a long name).
-  if (now.scene == TickScene::kRace &&
-      !SameBlocks(now.eventName, kept.readings.eventName, kTextSize)) {
-    return false;
-  }
-  return now.carName == nullptr || now.carName == kept.carName ||
-         SameTextBlocks(now.carName, kept.carName);
+  return now.scene != TickScene::kRace ||
+         SameBlocks(now.eventName, kept.readings.eventName, kTextSize);
 }
 
 void Keep(uint32_t epoch, uint32_t locationUpdates, int32_t holdFlag) {

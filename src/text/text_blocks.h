@@ -10,7 +10,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "text/text_buffer.h"
 
 namespace tarvesk {
 
@@ -54,25 +53,6 @@ inline bool SameBlocks(const void* a, const void* b, std::size_t size) {
   for (std::size_t at = 0; at < size; at += kTextBlock) {
     same = _mm_and_si128(
         same, SameBlock(static_cast<const char*>(a) + at, static_cast<const char*>(b) + at));
-  }
-  return _mm_movemask_epi8(same) == 0xFFFF;
-}
-
-// Whether two 128-byte buffers hold the same text: compared 32 bytes at a time up to the 32
-// that hold a's terminator (then b's text ends at the same byte, or they differ before it), so
-// a short text costs one step and the longest four. Bytes after the terminator in those 32
-// count too, which can only take two equal texts for different ones.
-inline bool SameTextBlocks(const char* a, const char* b) {
-  __m128i same = _mm_set1_epi8(-1);
-#pragma GCC unroll 4
-  for (std::size_t at = 0; at < kTextSize; at += 2 * kTextBlock) {
-    const __m128i first = LoadBlock(a + at);
-    const __m128i second = LoadBlock(a + at + kTextBlock);
-    same = _mm_and_si128(same, _mm_cmpeq_epi8(first, LoadBlock(b + at)));
-    same = _mm_and_si128(same, _mm_cmpeq_epi8(second, LoadBlock(b + at + kTextBlock)));
-    // A 0 in either block is a 0 in their bytewise minimum.
-    const __m128i ends = _mm_cmpeq_epi8(_mm_min_epu8(first, second), _mm_setzero_si128());
-    if (_mm_movemask_epi8(ends) != 0) break;
   }
   return _mm_movemask_epi8(same) == 0xFFFF;
 }
