@@ -92,7 +92,8 @@ struct alignas(16) Readings {
 
   // The car's name as the game holds it: our terminated copy, zero from its NUL to the end of
   // its 128 bytes and valid until the next tick reads it, or null when there is none to read.
-  // Compared by its text, not by this pointer.
+  // When the game holds the name the caller keeps, the reader hands back the kept copy itself,
+  // so that the same name is the same pointer (the steady check compares no more).
   const char* carName;
 };
 
