@@ -10,7 +10,6 @@
 #include <cstddef>
 #include <cstdint>
 
-
 namespace tarvesk {
 
 inline constexpr std::size_t kTextBlock = 16;
