@@ -229,7 +229,43 @@ Session Play(const uint8_t* data, std::size_t size, TARVESK_CDECL int32_t (*tick
   return session;
 }
 
+// Whether a value of the state differs from the one a reset host starts with.
+template <typename Value>
+bool Differs(const Value& value, const Value& start) {
+  return !(value == start);
+}
+
 }  // namespace
+
+std::string AnswersTheSessionsNeverSet() {
+  // Every answer case, with every pick its bytes can make.
+  const HostState start;
+  std::vector<bool> reached;
+  for (int answer = 0; answer < 24; ++answer) {
+    for (int pick = 0; pick < 256; ++pick) {
+      const uint8_t bytes[] = {static_cast<uint8_t>(answer), static_cast<uint8_t>(pick),
+                               static_cast<uint8_t>(pick), static_cast<uint8_t>(pick),
+                               static_cast<uint8_t>(pick)};
+      Reader in{bytes, sizeof bytes};
+      HostState host;
+      SetAnswer(in, host);
+      std::size_t at = 0;
+#define TARVESK_REACHED(Kind, Name, variable, address, Type, argument, meaning) \
+  if (reached.size() <= at) reached.push_back(false);                           \
+  if (Differs(host.variable, start.variable)) reached[at] = true;               \
+  ++at;
+      TARVESK_GAME_VALUES(TARVESK_REACHED)
+#undef TARVESK_REACHED
+    }
+  }
+  std::string missing;
+  std::size_t at = 0;
+#define TARVESK_MISSING(Kind, Name, variable, address, Type, argument, meaning) \
+  if (!reached[at++]) missing += std::string(missing.empty() ? "" : ", ") + #variable;
+  TARVESK_GAME_VALUES(TARVESK_MISSING)
+#undef TARVESK_MISSING
+  return missing;
+}
 
 std::string CheckTickMemory(const uint8_t* data, std::size_t size) {
   const Session plain = Play(data, size, &PlainTick);

@@ -16,6 +16,11 @@ namespace tarvesk::sim {
 // op code's value modulo 8 says what happens.
 inline constexpr uint8_t kHostileOps = 248;
 
+// The game values of TARVESK_GAME_VALUES that no session can change (SetAnswer lists the
+// answers by hand, grouped so that kept inputs keep their meaning): "" when it reaches them
+// all, else their scenario names.
+std::string AnswersTheSessionsNeverSet();
+
 // Plays the session the bytes describe once with each tick; "" when both agree, else what
 // differed first.
 std::string CheckTickMemory(const uint8_t* data, std::size_t size);
