@@ -42,10 +42,10 @@ def table_steps(out, lines):
     lines.append("Table 1. Instructions per tick of the shipped tarvesk.asi inside the simulated "
                  "game under Wine (single-stepped; the game's routines and Discord not counted)")
     lines.append("")
-    lines.append(f"| {'path':<28} | {'inputs':<9} | {'floor':>5} | {'steady':>6} | "
+    lines.append(f"| {'path':<33} | {'inputs':<12} | {'floor':>5} | {'steady':>6} | "
                  f"{'changing':>8} | {'steady/floor':>12} | {'steady ok':<9} | "
                  f"{cap:<{len(cap)}} | {'changing ok':<11} |")
-    lines.append(f"|{'-' * 30}|{'-' * 11}|{'-' * 6}:|{'-' * 7}:|{'-' * 9}:|{'-' * 13}:|"
+    lines.append(f"|{'-' * 35}|{'-' * 14}|{'-' * 6}:|{'-' * 7}:|{'-' * 9}:|{'-' * 13}:|"
                  f"{'-' * 11}|{'-' * (len(cap) + 2)}|{'-' * 13}|")
     rows = ratio_met = cap_met = changing_met = 0
     for path, inputs, mode in listed:
@@ -64,7 +64,7 @@ def table_steps(out, lines):
         cap_met += marks[1]
         changing_met += marks[2]
         ratio_ok, cap_ok, changing_ok = ("yes" if mark else "NO" for mark in marks)
-        lines.append(f"| {path:<28} | {inputs:<9} | {floor_steady.counted:>5} | "
+        lines.append(f"| {path:<33} | {inputs:<12} | {floor_steady.counted:>5} | "
                      f"{steady.counted:>6} | {changing.counted:>8} | {ratio:>12.2f} | "
                      f"{ratio_ok:<9} | {cap_ok:<{len(cap)}} | {changing_ok:<11} |")
     whole = not steps.faults(listed, plugin, floor)
@@ -75,7 +75,11 @@ def table_steps(out, lines):
                  f"{targets.changing:,} on {changing_met} of {rows}. "
                  + ("The floor's calls into the game equal the plug-in's on every row."
                     if whole else "Some rows are missing or wrong: see scripts/bench's "
-                                  "\"bench:\" lines."))
+                                  "\"bench:\" lines.")
+                 + ("" if not targets.changing_unchecked else
+                    " Changing ticks of the %s inputs are not held to their target "
+                    "(changing_unchecked in bench/tick_targets.conf)."
+                    % " and ".join(targets.changing_unchecked)))
 
 
 def table_load(out, size, lines):

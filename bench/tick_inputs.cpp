@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "host/game_values.h"
 #include "tables/car_tables.h"
 #include "tables/track_image_tables.h"
 
@@ -45,9 +46,26 @@ const char* MiddleKey(const TextTable<N>& table) {
   return table.rows[best].key;
 }
 
+// 127 bytes that each take two in UTF-8 (0xE9), or 'A' and 0xE9 by turns: the name of every
+// kind (event, car, location) in the Latin-1 sets.
+const char* Latin1Name(InputSet set) {
+  static char doubled[128];
+  static char mixed[128];
+  for (std::size_t at = 0; at < 127; ++at) {
+    doubled[at] = '\xE9';
+    mixed[at] = at % 2 == 0 ? 'A' : '\xE9';
+  }
+  return set == InputSet::kLatin1 ? doubled : mixed;
+}
+
+bool IsLatin1(InputSet set) { return set == InputSet::kLatin1 || set == InputSet::kLatin1Mixed; }
+
 template <std::size_t N>
 const char* KeyOf(const TextTable<N>& table, InputSet set) {
   switch (set) {
+    case InputSet::kLatin1:
+    case InputSet::kLatin1Mixed:
+      return Latin1Name(set);
     case InputSet::kBenchmark:
       return table.rows[0].key;
     case InputSet::kRealistic:
@@ -59,6 +77,10 @@ const char* KeyOf(const TextTable<N>& table, InputSet set) {
 }
 
 void SetLocation(TickInputs& in, InputSet set) {
+  if (IsLatin1(set)) {
+    std::strcpy(in.location, Latin1Name(set));
+    return;
+  }
   if (set == InputSet::kLongest) {
     // The longest name the plug-in keeps: 127 bytes, a word per space.
     const char pattern[] = "PALMONT UNIVERSITY ";
@@ -72,7 +94,7 @@ void SetLocation(TickInputs& in, InputSet set) {
 }
 
 void FrontEnd(TickInputs& in, InputSet set, int32_t worldMode) {
-  in.frontEndValid = true;
+  in.frontEndObject = true;
   in.worldMode = worldMode;
   switch (set) {
     case InputSet::kBenchmark:
@@ -83,6 +105,8 @@ void FrontEnd(TickInputs& in, InputSet set, int32_t worldMode) {
       in.gameCompletion = 0.5f;
       return;
     case InputSet::kRealistic:
+    case InputSet::kLatin1:
+    case InputSet::kLatin1Mixed:
       in.playerName = "NeonDrifter";
       in.cash = 48250;
       in.careerCompletion = 0.18f;
@@ -104,6 +128,7 @@ void Driving(TickInputs& in, InputSet set) {
   in.inWorld = 1;
   in.worldCarName = set == InputSet::kBenchmark   ? CarBrandKeys.rows[0].key
                     : set == InputSet::kRealistic ? "Lamborghini Murci\xE9lago"
+                    : IsLatin1(set)               ? Latin1Name(set)
                                                   : LongestKey(CarBrandKeys);
   SetLocation(in, set);
 }
@@ -122,6 +147,8 @@ void Chase(TickInputs& in, InputSet set, bool cooldown) {
       in.copsDisabled = 3;
       break;
     case InputSet::kRealistic:
+    case InputSet::kLatin1:
+    case InputSet::kLatin1Mixed:
       in.escapeTimer = 14.75f;
       in.escapeTimerReference = 90.0f;
       in.bounty = 1250400.0f;
@@ -147,7 +174,7 @@ void Race(TickInputs& in, InputSet set, int32_t raceType, const TrackImageTable<
   in.raceType = raceType;
   in.raceGate = 0;
   in.eventName = KeyOf(tracks.table, set);
-  in.playerRaceStatusValid = true;
+  in.playerRaceStatus = true;
   in.raceCarIsWorldCar = 1;
   in.units = 1;
   switch (set) {
@@ -168,7 +195,9 @@ void Race(TickInputs& in, InputSet set, int32_t raceType, const TrackImageTable<
       in.escapeTimerReference = 90.0f;
       return;
     case InputSet::kRealistic:
-      in.worldCarName = "Lamborghini Murci\xE9lago LP640";
+    case InputSet::kLatin1:
+    case InputSet::kLatin1Mixed:
+      in.worldCarName = IsLatin1(set) ? Latin1Name(set) : "Lamborghini Murci\xE9lago LP640";
       in.playerPlace = 3;
       in.playerLapsCompleted = 1;
       in.lapCount = 3;
@@ -214,6 +243,34 @@ float Alternate(float value, int tick) {
   return whole > 16777216.0f ? std::nextafter(whole, 0.0f) : whole - 1.0f;
 }
 
+// Where a change of a name costs the most once it is cut for Discord: the last character that
+// still fits the 127 bytes sent, found as the conversion counts them (two bytes for each byte
+// of 0x80 and above); 0, the first character, for a name that is sent whole.
+std::size_t LastSentCharacter(const char* name) {
+  std::size_t sent = 0;
+  std::size_t last = 0;
+  for (std::size_t at = 0; name[at] != '\0'; ++at) {
+    const std::size_t width = static_cast<unsigned char>(name[at]) >= 0x80 ? 2 : 1;
+    if (sent + width > 127) return last;
+    sent += width;
+    last = at;
+  }
+  return 0;
+}
+
+// The name on even ticks; on odd ones a copy (in `copy`) with LastSentCharacter moved to its
+// neighbour, which keeps its width.
+const char* ChangedName(char (&copy)[128], const char* name, int tick) {
+  if ((tick & 1) == 0) return name;
+  std::strncpy(copy, name, sizeof copy - 1);
+  copy[sizeof copy - 1] = '\0';
+  copy[LastSentCharacter(copy)] ^= 1;
+  return copy;
+}
+
+char changedCar[128];
+char changedEvent[128];
+
 const TickPath kPaths[] = {
     {"front end, safehouse", [](TickInputs& in, InputSet set) { FrontEnd(in, set, 3); },
      [](TickInputs& in, const TickInputs& base, int tick) {
@@ -230,8 +287,18 @@ const TickPath kPaths[] = {
     {"front end, neutral", [](TickInputs& in, InputSet set) { FrontEnd(in, set, 0); },
      [](TickInputs& in, const TickInputs&, int tick) { in.worldMode = tick % 2 == 0 ? 0 : 10; }},
     {"free roam", Driving,
-     [](TickInputs& in, const TickInputs&, int tick) {
-       in.location[0] = tick % 2 == 0 ? 'S' : 'T';
+     [](TickInputs& in, const TickInputs& base, int tick) {
+       // A name sent whole changes its first letter; a cut one its last character sent.
+       const std::size_t at = LastSentCharacter(base.location);
+       if (at == 0) {
+         in.location[0] = tick % 2 == 0 ? 'S' : 'T';
+       } else if ((tick & 1) != 0) {
+         in.location[at] = static_cast<char>(base.location[at] ^ 1);
+       }
+     }},
+    {"free roam, car name", Driving,
+     [](TickInputs& in, const TickInputs& base, int tick) {
+       in.worldCarName = ChangedName(changedCar, base.worldCarName, tick);
      }},
     {"world chase, cooldown", [](TickInputs& in, InputSet set) { Chase(in, set, true); },
      [](TickInputs& in, const TickInputs& base, int tick) {
@@ -268,6 +335,24 @@ const TickPath kPaths[] = {
      [](TickInputs& in, const TickInputs& base, int tick) {
        in.duelDistance = Alternate(base.duelDistance, tick);
      }},
+    {"race, event name", [](TickInputs& in, InputSet set) { Race(in, set, 2, SprintTrackKeys); },
+     [](TickInputs& in, const TickInputs& base, int tick) {
+       in.eventName = ChangedName(changedEvent, base.eventName, tick);
+     }},
+    {"scene, free roam into a race",
+     [](TickInputs& in, InputSet set) {
+       Race(in, set, 2, SprintTrackKeys);
+       SetLocation(in, set);
+       in.inWorld = 1;
+     },
+     [](TickInputs& in, const TickInputs& base, int tick) {
+       in.raceType = tick % 2 == 0 ? base.raceType : -1;
+     }},
+    {"scene, one race type into another",
+     [](TickInputs& in, InputSet set) { Race(in, set, 2, SprintTrackKeys); },
+     [](TickInputs& in, const TickInputs& base, int tick) {
+       in.raceType = tick % 2 == 0 ? base.raceType : kCircuit;
+     }},
     {"race, pursuit tag (10)",
      [](TickInputs& in, InputSet set) { Race(in, set, 10, TagTrackKeys); },
      [](TickInputs& in, const TickInputs& base, int tick) {
@@ -290,6 +375,10 @@ const char* InputSetName(InputSet set) {
       return "realistic";
     case InputSet::kLongest:
       return "longest";
+    case InputSet::kLatin1:
+      return "latin1";
+    case InputSet::kLatin1Mixed:
+      return "latin1-mixed";
   }
   return "?";
 }

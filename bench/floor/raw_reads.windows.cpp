@@ -40,6 +40,9 @@ const char* RaceCarName() {
   return base != 0 ? NameAt(base + static_cast<uint32_t>(host_address::kRaceCarNameOffset))
                    : nullptr;
 }
+// A plain load needs no copy, so there is nothing to hold.
+const char* WorldCarNameUnlessHeld(const HeldName&) { return WorldCarName(); }
+const char* RaceCarNameUnlessHeld(const HeldName&) { return RaceCarName(); }
 void GetPlayerName(char* buffer, int32_t size) { CallPlayerNameRoutine(buffer, size); }
 bool InWorld() { return (CallInWorldRoutine() & 0xFFu) != 0; }
 uint32_t FrontEndObject() { return Load(host_address::kFrontEndObjectGlobal); }

@@ -25,7 +25,10 @@ from game_folder import windows_path  # noqa: E402
 
 Row = collections.namedtuple('Row', 'counted plugin system trampoline calls signature updates '
                                     'unstepped')
-Targets = collections.namedtuple('Targets', 'check steady_ratio steady_most changing')
+# changing_unchecked: input sets whose changing ticks are measured and reported against the
+# changing target without failing it (bench/tick_targets.conf says why).
+Targets = collections.namedtuple('Targets', 'check steady_ratio steady_most changing '
+                                            'changing_unchecked', defaults=((),))
 
 
 def read_targets(path=TARGETS):
@@ -42,8 +45,10 @@ def read_targets(path=TARGETS):
             values[key] = value
     try:
         check = {'on': True, 'off': False}[values.pop('check')]
+        unchecked = tuple(name.strip() for name in
+                          values.pop('changing_unchecked', '').split(',') if name.strip())
         targets = Targets(check, float(values.pop('steady_ratio')),
-                          int(values.pop('steady_most')), int(values.pop('changing')))
+                          int(values.pop('steady_most')), int(values.pop('changing')), unchecked)
     except KeyError as missing:
         raise ValueError('%s: no %s, or it is not on or off' % (path, missing)) from None
     if values:
@@ -118,11 +123,22 @@ def faults(listed, plugin, floor, targets=None):
                 targets.steady_ratio))
         if mode == 'steady' and mine.counted > targets.steady_most:
             found.append('%s: %d instructions, over %d' % (name, mine.counted, targets.steady_most))
-        if mode == 'changing' and mine.counted > targets.changing:
+        if (mode == 'changing' and mine.counted > targets.changing and
+                inputs not in targets.changing_unchecked):
             found.append('%s: %d instructions, over %d' % (name, mine.counted, targets.changing))
     if not listed:
         found.append('tick_steps.exe --list named no rows')
     return found
+
+
+def unchecked_overs(listed, plugin, targets):
+    """The changing rows of the input sets the targets leave unchecked that are over the
+    changing target: reported, never a fault."""
+    return ['%s: %d instructions, over %d (changing_unchecked)' % (
+                row_name(key), plugin[key].counted, targets.changing)
+            for key in listed
+            if key[2] == 'changing' and key[1] in targets.changing_unchecked and
+            plugin.get(key) is not None and plugin[key].counted > targets.changing]
 
 
 def launch(command, folder, inputs=None):

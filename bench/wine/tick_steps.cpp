@@ -12,9 +12,10 @@
 //        <tab> GAME-CALLS <tab> CALL-SIGNATURE <tab> UPDATES <tab> UNSTEPPED
 // COUNTED (= PLUGIN + SYSTEM) is the largest of the measured ticks; GAME-CALLS and the
 // signature (a hash of where each call into the game entered it) tell which routines the tick
-// called, so that two builds can be held to the same calls; the signature ends in "*" when the
-// measured ticks did not all call the same. UNSTEPPED counts the calls into memory the meter could
-// not place (no region VirtualQuery knows), which ran uncounted: none, when the count is whole.
+// called, so that two builds can be held to the same calls; the signature ends in "*" when
+// measured ticks two apart (the same inputs) did not call the same. UNSTEPPED counts the calls into
+// memory the meter could not place (no region VirtualQuery knows), which ran uncounted: none, when
+// the count is whole.
 //   tick_steps.exe PLUGIN.asi [TICKS]
 // With --list, prints the PATH <tab> SET <tab> MODE of every line a run would print, loading
 // nothing, so that a missing line can be told from a path that was never measured:
@@ -219,51 +220,44 @@ LONG CALLBACK OnStep(EXCEPTION_POINTERS* info) {
   return EXCEPTION_CONTINUE_EXECUTION;
 }
 
-void SetText(simgame::OptionalText& text, const char* value) {
-  text.set = true;
-  lstrcpynA(text.text, value, sizeof text.text);
+void Set(simgame::OptionalText& text, const char* value) {
+  text.set = value != nullptr;
+  if (value != nullptr) lstrcpynA(text.text, value, sizeof text.text);
 }
-void SetInt(simgame::OptionalInt& value, int32_t number) { value = {true, number}; }
-void SetFloat(simgame::OptionalFloat& value, float number) { value = {true, number}; }
+void Set(simgame::OptionalInt& value, int32_t number) { value = {true, number}; }
+void Set(simgame::OptionalInt& value, uint32_t number) {
+  value = {true, static_cast<int32_t>(number)};
+}
+void Set(simgame::OptionalFloat& value, float number) { value = {true, number}; }
 
+// Every value of the inputs, written from the list as the simulated game holds it.
 void Apply(const TickInputs& in) {
   simgame::GameState& g = simgame::Game();
-  SetInt(g.raceHandle, static_cast<int32_t>(in.raceHandle));
-  SetText(g.eventName, in.eventName);
-  SetInt(g.raceType, in.raceType);
-  SetInt(g.raceGate, in.raceGate);
-  g.playerRaceStatus.valid = in.playerRaceStatusValid;
-  g.playerPlace = in.playerPlace;
-  g.playerLapsCompleted = in.playerLapsCompleted;
-  SetInt(g.lapCount, in.lapCount);
-  SetInt(g.checkpointCounter, in.checkpointCounter);
-  SetInt(g.driftScore, in.driftScore);
-  SetInt(g.duelPhase, in.duelPhase);
-  SetInt(g.raceFinished, in.raceFinished);
-  SetText(g.worldCarName, in.worldCarName);
-  SetInt(g.raceCarIsWorldCar, in.raceCarIsWorldCar);
-  SetInt(g.pursuitPresent, in.pursuitPresent);
-  SetInt(g.bustedFlag, in.bustedFlag);
-  SetFloat(g.escapeTimer, in.escapeTimer);
-  SetFloat(g.escapeTimerReference, in.escapeTimerReference);
-  SetFloat(g.heatLevel, in.heatLevel);
-  SetFloat(g.duelPoints, in.duelPoints);
-  SetFloat(g.duelDistance, in.duelDistance);
-  SetFloat(g.speed, in.speed);
-  SetFloat(g.completion, in.completion);
-  SetFloat(g.timeLeft, in.timeLeft);
-  SetFloat(g.bounty, in.bounty);
-  SetFloat(g.costToState, in.costToState);
-  SetInt(g.units, in.units);
-  SetInt(g.copsDisabled, in.copsDisabled);
-  SetText(g.playerName, in.playerName);
-  g.inWorld = in.inWorld;
-  SetInt(g.cash, in.cash);
-  g.frontEndObject.valid = in.frontEndValid;
-  g.worldMode = in.worldMode;
-  SetFloat(g.careerCompletion, in.careerCompletion);
-  SetFloat(g.challengeSeriesCompletion, in.challengeSeriesCompletion);
-  SetFloat(g.gameCompletion, in.gameCompletion);
+#define APPLY_Out(variable) Set(g.variable, in.variable);
+#define APPLY_OutWith APPLY_Out
+#define APPLY_OutByHandle APPLY_Out
+#define APPLY_OutByPhase APPLY_Out
+#define APPLY_TextByHandle APPLY_Out
+#define APPLY_Text APPLY_Out
+#define APPLY_NamePointer APPLY_Out
+#define APPLY_LowByte(variable) g.variable = in.variable;
+#define APPLY_ObjectCall APPLY_LowByte
+#define APPLY_Field APPLY_LowByte
+#define APPLY_PointerGlobal(variable) g.variable.valid = in.variable;
+#define APPLY(Kind, Name, variable, address, Type, argument, meaning) APPLY_##Kind(variable)
+  TARVESK_GAME_VALUES(APPLY)
+#undef APPLY
+#undef APPLY_Out
+#undef APPLY_OutWith
+#undef APPLY_OutByHandle
+#undef APPLY_OutByPhase
+#undef APPLY_TextByHandle
+#undef APPLY_Text
+#undef APPLY_NamePointer
+#undef APPLY_LowByte
+#undef APPLY_ObjectCall
+#undef APPLY_Field
+#undef APPLY_PointerGlobal
   simgame::UpdateGlobals();
 }
 
@@ -412,22 +406,32 @@ int main(int argc, char** argv) {
           PlayTick(inputs);
           tick(1.0f / 60);
         }
+        // A change moves a value and back, so the inputs alternate between two states (a scene
+        // change between two paths): ticks two apart must call the game alike. The row's
+        // signature is the first tick's, or with two states the pair's, and its count of calls
+        // the most a tick made.
         Count worst = {};
         bool differing = false;
         long unstepped = 0;
+        uint32_t signatures[2] = {};
         for (int measured = 0; measured < ticks; ++measured, ++at) {
           TickInputs inputs = base;
           if (changing) path.change(inputs, base, at);
           PlayTick(inputs);
           const Count one = StepOneTick();
           if (one.outside > unstepped) unstepped = one.outside;
-          if (measured > 0 && one.signature != worst.signature) differing = true;
+          if (measured >= 2 && one.signature != signatures[measured % 2]) differing = true;
+          if (measured < 2) signatures[measured] = one.signature;
           if (measured == 0 || one.plugin + one.system > worst.plugin + worst.system) {
-            const uint32_t signature = measured == 0 ? one.signature : worst.signature;
+            const long calls = measured == 0 ? one.gameCalls : worst.gameCalls;
             worst = one;
-            worst.signature = signature;
+            worst.gameCalls = calls;
           }
+          if (one.gameCalls > worst.gameCalls) worst.gameCalls = one.gameCalls;
         }
+        worst.signature = ticks < 2 || signatures[1] == signatures[0]
+                              ? signatures[0]
+                              : (signatures[0] ^ signatures[1]) * 16777619u;
         printf("%s\t%s\t%s\t%ld\t%ld\t%ld\t%ld\t%ld\t%08X%s\t%ld\t%ld\n", path.name,
                tarvesk::bench::InputSetName(static_cast<InputSet>(set)), ModeName(changing),
                worst.plugin + worst.system, worst.plugin, worst.system, worst.trampoline,

@@ -1,88 +1,84 @@
+// One tick: the game's own routine, then read, check, compose, publish.
 #include "activity/activity.h"
+#include "activity/compose.h"
 #include "activity/location_hooks.h"
-#include "activity/race_activities.h"
+#include "activity/readings.h"
+#include "activity/tick_reader.h"
 #include "host/floating_point.h"
 #include "host/host.h"
-#include "host/tick_reads.h"
 #include "presence/presence.h"
-#include "readouts/text_rules.h"
 #include "text/text_blocks.h"
+#include "text/text_writer.h"
 
 namespace tarvesk {
 namespace {
 
-// The game's race-handle routine takes this to mean "the current event".
-constexpr int32_t kCurrentRace = -1;
+// What the presence was last composed from: the readings (with their car name, whose copy the
+// next read overwrites unless it is this one), what the hooks had captured, and the presence
+// cache's epoch.
+struct Kept {
+  Readings readings;
+  alignas(16) TextBuffer carName;
+  uint32_t carNameLength;
+  uint32_t epoch;
+  uint32_t locationUpdates;
+  int32_t holdFlag;
+};
 
-void FetchRaceContext(RaceContext& context) {
-  context.raceHandle = 0;
-  ZeroBlocks(context.eventName, sizeof context.eventName);
-  context.raceType = -1;
+// This tick's readings and the kept ones, at fixed addresses: a steady tick compares them
+// without a frame of its own.
+Readings now;
+Kept kept;
 
-  reads::GetRaceHandle(&context.raceHandle, kCurrentRace);
-  reads::GetEventName(context.eventName, static_cast<int32_t>(sizeof context.eventName),
-                      context.raceHandle);
-  reads::GetRaceType(&context.raceType, context.raceHandle);
-}
-
-// The races whose state text is a place: the checkpoint race shows its clock there, the
-// canyon duel its phase, and the Pursuit Challenge sends no state of its own. The place is
-// read in every race all the same.
-bool ShowsPlace(int32_t raceType) {
-  return raceType != kCheckpoint && raceType != kCanyonDuel && raceType != kPursuitChallenge;
-}
-
-void RunRacePath(RaceContext& context, RaceTexts& texts) {
-  int32_t gate = -1;
-  reads::GetRaceGate(&gate, context.raceHandle);
-  // A negative gate: the game has nothing to show for the race now; what was sent stays.
-  if (gate < 0) return;
-
-  // Every text is read only up to its end, so an empty one needs only its first byte.
-  texts.stateText[0] = '\0';
-  texts.detailsText[0] = '\0';
-
-  // 0 when the game has no status object it lets us read (its global holds 0, a value with
-  // the top bit set or an address that is not readable): no place, and lap 1 for the laps.
-  const uint32_t status = reads::PlayerRaceStatus();
-  if (status != 0) {
-    const int32_t place = reads::PlayerPlace(status);
-    if (ShowsPlace(context.raceType)) PlaceOrdinal(texts.stateText, place);
+// Whether composing now would give what was composed last time, so that every publish would
+// find its slots holding its texts already. Only while the boot presence has bound the slots
+// (a nonzero epoch) and the cache has not been restarted since: before that, or after a
+// publish skipped during start-up, the same texts must go out again.
+bool Steady(uint32_t epoch, uint32_t locationUpdates, int32_t holdFlag) {
+  if (epoch == 0 || epoch != kept.epoch || locationUpdates != kept.locationUpdates ||
+      holdFlag != kept.holdFlag) {
+    return false;
   }
+  // Bytes a tick did not read are 0 in both (the reader zeroes them), so all that follows the
+  // event name compares whole. That takes in the car name: the reader hands back the kept copy
+  // itself when the game holds its text (host::WorldCarNameUnlessHeld), and the kept readings
+  // point at that copy, so the same name is the same pointer.
+  const auto* const numbers = reinterpret_cast<const char*>(&now) + sizeof now.eventName;
+  const auto* const keptNumbers =
+      reinterpret_cast<const char*>(&kept.readings) + sizeof now.eventName;
+  if (!SameBlocks(numbers, keptNumbers, sizeof now - sizeof now.eventName)) return false;
+  // Only a race shows the event's name. Its buffer is zeroed before the game writes it, so
+  // the whole of it compares (fewer steps than finding its end, for a long name).
+  return now.scene != TickScene::kRace ||
+         SameBlocks(now.eventName, kept.readings.eventName, kTextSize);
+}
 
-  ComposeRaceActivity(context, texts, status);
+void Keep(uint32_t epoch, uint32_t locationUpdates, int32_t holdFlag) {
+  if (now.carName == nullptr) {
+    ZeroBlocks(kept.carName, kTextSize);
+    kept.carNameLength = 0;
+  } else if (now.carName != kept.carName) {
+    CopyBlocks(kept.carName, now.carName, kTextSize);
+    kept.carNameLength = static_cast<uint32_t>(SpanUntil(kept.carName, '\0', kTextSize));
+    // The readings kept point at the kept copy, as the next read of the same name will.
+    now.carName = kept.carName;
+  }
+  CopyBlocks(&kept.readings, &now, sizeof now);
+  kept.epoch = epoch;
+  kept.locationUpdates = locationUpdates;
+  kept.holdFlag = holdFlag;
 }
 
 // Out of line: ActivityTick is flattened for its steady path, which never composes.
-[[gnu::noinline]] void ComposeTick() {
-  RaceContext context;
-  RaceTexts texts;
-  FetchRaceContext(context);
-
-  if (context.raceType > 0) {
-    RunRacePath(context, texts);
-  } else {
-    ComposeWorldActivity(context.raceType);
-  }
-}
-
-// What else the presence was last composed from. A tick that reads the same answers
-// (ReadTick), with nothing else changed since (no hook call, no restart of the presence
-// cache), composes the same texts, and every publish of them would find its slots already
-// holding them: such a tick stops after reading. Composing twice from the same answers must
-// send nothing the second time, which holds once the boot presence has bound the slots
-// (PresenceEpoch nonzero).
-struct TickMemory {
-  uint32_t epoch = 0;
-  uint32_t locationUpdates = 0;
-  int32_t holdFlag = 0;
-};
-
-TickMemory memory;
-
-bool NothingElseChanged(uint32_t epoch) {
-  return epoch != 0 && epoch == memory.epoch && LocationUpdates == memory.locationUpdates &&
-         HoldFlag == memory.holdFlag;
+[[gnu::noinline]] void ComposeAndPublish() {
+  // The hook may give a new name while this tick publishes (the game's thread may call it
+  // from inside Discord's update); the copy keeps one name for the whole tick. Taken after
+  // the count, so the name is never older than the count kept with it.
+  TextBuffer location;
+  CopyBlocks(location, LocationName, kTextSize);
+  Composition composition;
+  ComposePresence(now, {.locationName = location, .holdFlag = kept.holdFlag}, composition);
+  for (int at = 0; at < composition.count; ++at) Publish(composition.publishes[at]);
 }
 
 }  // namespace
@@ -93,29 +89,22 @@ bool NothingElseChanged(uint32_t epoch) {
   // The game's own tick comes first, so everything read below is its state after that tick.
   const int32_t result = host::CallTickRoutine(value);
 
-  // Reading and comparing is integer work in the game's own floating-point state (ReadTick
-  // takes the plug-in's for its one float test), so a steady tick never switches it.
-  const bool sameReadings = ReadTick();
-  const uint32_t epoch = PresenceEpoch();
-  if (sameReadings && NothingElseChanged(epoch)) return result;
+  // What the hooks captured, taken before anything is read or composed: a change that lands
+  // later (inside a call into the game, or while publishing) is newer than what is kept, and
+  // the next tick composes it.
+  const uint32_t locationUpdates = LocationUpdates;
+  const int32_t holdFlag = HoldFlag;
 
+  // Reading and comparing is integer work in the game's own floating-point state (the reader
+  // takes the plug-in's for its one float test), so a steady tick never switches it.
+  ReadGame(now, {.text = kept.carName, .length = kept.carNameLength});
+  const uint32_t epoch = PresenceEpoch();
+  if (Steady(epoch, locationUpdates, holdFlag)) return result;
+
+  Keep(epoch, locationUpdates, holdFlag);
   // Composing computes in the default floating-point state, whatever the game set.
   const host::PluginFloatingPoint floatingPoint;
-  ServeReadings(true);
-  ComposeTick();
-  ServeReadings(false);
-
-  KeepReadings();
-  memory.epoch = epoch;
-  memory.locationUpdates = LocationUpdates;
-  memory.holdFlag = HoldFlag;
-  return result;
-}
-
-TARVESK_CDECL int32_t PlainActivityTick(float value) {
-  const int32_t result = host::CallTickRoutine(value);
-  const host::PluginFloatingPoint floatingPoint;
-  ComposeTick();
+  ComposeAndPublish();
   return result;
 }
 

@@ -1,13 +1,6 @@
-#include "activity/race_activities.h"
-
-#include <cstddef>
-
-#include "activity/pursuit_status.h"
-#include "activity/same_text.h"
-#include "activity/vehicle_identity.h"
+// The race path: the texts a race shows for its type, its track and its car.
+#include "activity/compose.h"
 #include "host/game_values.h"
-#include "host/tick_reads.h"
-#include "presence/presence.h"
 #include "readouts/readouts.h"
 #include "readouts/text_rules.h"
 #include "tables/image_keys.h"
@@ -30,7 +23,7 @@ int32_t PlusOne(int32_t value) { return static_cast<int32_t>(static_cast<uint32_
 
 // "Circuit (2nd Lap)", written in one pass: OpenTypeDetails writes the type's name and " (",
 // the caller appends the reading, CloseTypeDetails the ")". A type without a name shows no
-// details, though its reading is still asked of the game.
+// details.
 const Literal* OpenTypeDetails(TextWriter& details, int32_t raceType) {
   const Literal* const name = RaceTypeNames.FindName(raceType);
   if (name != nullptr) {
@@ -40,83 +33,79 @@ const Literal* OpenTypeDetails(TextWriter& details, int32_t raceType) {
   return name;
 }
 
-void CloseTypeDetails(TextWriter& details, const Literal* name, RaceTexts& texts) {
+void CloseTypeDetails(TextWriter& details, const Literal* name, Composition& c) {
   if (name == nullptr) {
-    texts.detailsText[0] = '\0';
+    c.details[0] = '\0';
     return;
   }
   details.Put(')');
 }
 
-void ComposeLapRace(const RaceContext& context, RaceTexts& texts, uint32_t playerRaceStatus) {
-  const int32_t lapsCompleted =
-      playerRaceStatus != 0 ? reads::PlayerLapsCompleted(playerRaceStatus) : 0;
-  int32_t totalLaps = 0;
-  reads::GetLapCount(&totalLaps, context.raceHandle);
-  TextWriter details(texts.detailsText);
-  const Literal* const name = OpenTypeDetails(details, context.raceType);
-  LapOrdinal(details, PlusOne(lapsCompleted), totalLaps);
-  CloseTypeDetails(details, name, texts);
+// The races whose state text is a place: the checkpoint race shows its clock there and the
+// canyon duel its phase.
+bool ShowsPlace(int32_t raceType) { return raceType != kCheckpoint && raceType != kCanyonDuel; }
+
+void ComposeLapRace(const Readings& r, Composition& c) {
+  TextWriter details(c.details);
+  const Literal* const name = OpenTypeDetails(details, r.raceType);
+  LapOrdinal(details, PlusOne(r.playerLapsCompleted), r.lapCount);
+  CloseTypeDetails(details, name, c);
 }
 
-// A race whose reading is one readout of the game's: the sprints' completion, the speed.
-void ComposeReadoutRace(const RaceContext& context, RaceTexts& texts,
-                        void (*readout)(TextWriter&)) {
-  TextWriter details(texts.detailsText);
-  const Literal* const name = OpenTypeDetails(details, context.raceType);
-  readout(details);
-  CloseTypeDetails(details, name, texts);
+void ComposeSprint(const Readings& r, Composition& c) {
+  TextWriter details(c.details);
+  const Literal* const name = OpenTypeDetails(details, r.raceType);
+  CompletionReadout(details, r.completion);
+  CloseTypeDetails(details, name, c);
 }
 
-void ComposeDrift(const RaceContext& context, RaceTexts& texts) {
-  int32_t score = 0;
-  reads::GetDriftScore(&score, 0);
-  TextWriter details(texts.detailsText);
-  const Literal* const name = OpenTypeDetails(details, context.raceType);
+void ComposeSpeedtrap(const Readings& r, Composition& c) {
+  TextWriter details(c.details);
+  const Literal* const name = OpenTypeDetails(details, r.raceType);
+  SpeedReadout(details, r.speed, r.units);
+  CloseTypeDetails(details, name, c);
+}
+
+void ComposeDrift(const Readings& r, Composition& c) {
+  TextWriter details(c.details);
+  const Literal* const name = OpenTypeDetails(details, r.raceType);
   // Unlike the duel's points, a negative drift score is shown as it stands.
-  GroupThousands(details, score, GroupVariant::kPoints);
-  CloseTypeDetails(details, name, texts);
+  GroupThousands(details, r.driftScore, GroupVariant::kPoints);
+  CloseTypeDetails(details, name, c);
 }
 
-void ComposeCheckpoint(const RaceContext& context, RaceTexts& texts) {
-  int32_t reached = 0;
-  reads::GetCheckpointCounter(&reached, 0);
-  int32_t count = 0;
-  reads::GetLapCount(&count, context.raceHandle);
-  TextWriter details(texts.detailsText);
-  const Literal* const name = OpenTypeDetails(details, context.raceType);
-  details.PutInteger(reached);
+void ComposeCheckpoint(const Readings& r, Composition& c) {
+  TextWriter details(c.details);
+  const Literal* const name = OpenTypeDetails(details, r.raceType);
+  details.PutInteger(r.checkpointCounter);
   details.PutLiteral(" : ");
-  details.PutInteger(PlusOne(count));
-  CloseTypeDetails(details, name, texts);
+  details.PutInteger(PlusOne(r.lapCount));
+  CloseTypeDetails(details, name, c);
 
   // The clock matters more than the place in a race against it.
-  TextWriter state(texts.stateText);
+  TextWriter state(c.state);
   state.PutLiteral("Time Left: ");
-  TimeLeftReadout(state);
+  TimeLeftReadout(state, r.timeLeft);
 }
 
-void ComposeCanyonDuel(const RaceContext& context, RaceTexts& texts) {
-  int32_t phase = 0;
-  reads::GetDuelPhase(&phase, context.raceHandle);
+void ComposeCanyonDuel(const Readings& r, Composition& c) {
+  TextWriter details(c.details);
+  const Literal* const name = OpenTypeDetails(details, r.raceType);
+  PointsReadout(details, r.duelPoints);
+  CloseTypeDetails(details, name, c);
 
-  TextWriter details(texts.detailsText);
-  const Literal* const name = OpenTypeDetails(details, context.raceType);
-  PointsReadout(details, phase);
-  CloseTypeDetails(details, name, texts);
-
-  TextWriter state(texts.stateText);
-  if (phase != 0) {
+  TextWriter state(c.state);
+  if (r.duelPhase != 0) {
     state.PutLiteral("Leading Phase (Distance: ");
   } else {
     state.PutLiteral("Following Phase (Distance: ");
   }
-  const int32_t distance = DistanceReadout(state);
+  const int32_t distance = DistanceReadout(state, r.duelDistance, r.units);
   state.Put(')');
   // A negative gap means the chaser has got past the leader: that is all the state says.
   if (distance < 0) {
-    TextWriter passed(texts.stateText);
-    if (phase != 0) {
+    TextWriter passed(c.state);
+    if (r.duelPhase != 0) {
       passed.PutLiteral("Passed!");
     } else {
       passed.PutLiteral("Opponent Passed!");
@@ -125,28 +114,28 @@ void ComposeCanyonDuel(const RaceContext& context, RaceTexts& texts) {
 }
 
 // The race type's reading, in details and state (the place is in state already).
-void ComposeRaceTypeTexts(const RaceContext& context, RaceTexts& texts, uint32_t playerRaceStatus) {
-  switch (context.raceType) {
+void ComposeRaceTypeTexts(const Readings& r, Composition& c) {
+  switch (r.raceType) {
     case kCircuit:
     case kRaceWars:
-      ComposeLapRace(context, texts, playerRaceStatus);
+      ComposeLapRace(r, c);
       return;
     case kSprint:
     case kCanyonSprint:
-      ComposeReadoutRace(context, texts, CompletionReadout);
+      ComposeSprint(r, c);
       return;
     case kDrift:
     case kCanyonDrift:
-      ComposeDrift(context, texts);
+      ComposeDrift(r, c);
       return;
     case kCheckpoint:
-      ComposeCheckpoint(context, texts);
+      ComposeCheckpoint(r, c);
       return;
     case kSpeedtrap:
-      ComposeReadoutRace(context, texts, SpeedReadout);
+      ComposeSpeedtrap(r, c);
       return;
     case kCanyonDuel:
-      ComposeCanyonDuel(context, texts);
+      ComposeCanyonDuel(r, c);
       return;
     default:
       // Police events, Unknown Type and numbers the game may add: the place, nothing else.
@@ -191,83 +180,47 @@ const char* EventImageKey(int32_t raceType, const char* eventName) {
   }
 }
 
-// Rewrites the raw name in place into the name the race shows. Police events show none: the
-// region name the game gives them is not worth showing.
-void ShowEventName(int32_t raceType, TextBuffer& eventName) {
-  if (raceType == kPursuitTag || raceType == kPursuitKnockout || raceType == kRandomEncounter) {
-    eventName[0] = '\0';
+// The name the race shows, into c.largeImageText. Police events show none: the region name
+// the game gives them is not worth showing.
+void ShowEventName(const Readings& r, Composition& c) {
+  if (r.raceType == kPursuitTag || r.raceType == kPursuitKnockout ||
+      r.raceType == kRandomEncounter) {
+    c.largeImageText[0] = '\0';
     return;
   }
-  TitleCaseName(eventName);
-  if (SameText(eventName, kPlaceholderEventName)) eventName[0] = '\0';
+  CopyBlocks(c.largeImageText, r.eventName, kTextSize);
+  TitleCaseName(c.largeImageText);
+  if (SameText(c.largeImageText, kPlaceholderEventName)) c.largeImageText[0] = '\0';
 }
 
-// The event's map and shown name follow from the race type and the raw name alone, and both
-// stay the same for a whole race: the last answer is kept, so that a tick which finds the same
-// two copies it instead of looking the track up and rewriting the name again.
-struct ShownEvent {
-  int32_t raceType = 0;  // the race path never sees 0, so the empty memory matches no race
-  TextBuffer givenName = {};
-  const char* imageKey = "";
-  TextBuffer shownName = {};
-};
-
-ShownEvent lastEvent;
-
-// Rewrites context.eventName into the name the race shows; gives the event's map.
-const char* ShowEvent(RaceContext& context) {
-  // Whole buffers: bytes after the terminator count too, which can only take two equal names
-  // for different ones (and cost a lookup), never the other way round.
-  if (context.raceType == lastEvent.raceType &&
-      SameBytes(context.eventName, lastEvent.givenName, kTextSize)) {
-    CopyBlocks(context.eventName, lastEvent.shownName, kTextSize);
-    return lastEvent.imageKey;
-  }
-  lastEvent.raceType = context.raceType;
-  CopyBlocks(lastEvent.givenName, context.eventName, kTextSize);
-  lastEvent.imageKey = EventImageKey(context.raceType, context.eventName);
-  ShowEventName(context.raceType, context.eventName);
-  CopyBlocks(lastEvent.shownName, context.eventName, kTextSize);
-  return lastEvent.imageKey;
-}
-
-bool RaceFinished() {
-  int32_t finished = 0;
-  reads::GetRaceFinished(&finished, 0);
-  return finished != 0;
-}
-
-void ComposePursuitChallenge(RaceContext& context) {
-  RacePursuitStatus();
-  RaceVehicleStep(context.raceHandle);
-  // The chase has the world's pursuit image; only the name is shown.
-  ShowEvent(context);
-  // Asked as in every race, though a chase ends with its own "Busted!" or clock instead.
-  static_cast<void>(RaceFinished());
-
-  // A name long enough to leave no room loses the end of the suffix, never the terminator.
-  TextWriter::Appending(context.eventName).PutLiteral(kPursuitChallengeSuffix);
-  Publish({.largeImageKey = kWorldPursuitKey, .largeImageText = context.eventName});
+void ComposePursuitChallenge(const Readings& r, Composition& c) {
+  ComposeRaceChase(r, c);
+  ComposeRaceCar(r, c);
+  // The chase has the world's pursuit image; only the name is shown. A name long enough to
+  // leave no room loses the end of the suffix, never the terminator.
+  ShowEventName(r, c);
+  TextWriter::Appending(c.largeImageText).PutLiteral(kPursuitChallengeSuffix);
+  c.Add({.largeImageKey = kWorldPursuitKey, .largeImageText = c.largeImageText});
 }
 
 }  // namespace
 
-void ComposeRaceActivity(RaceContext& context, RaceTexts& texts, uint32_t playerRaceStatus) {
-  if (context.raceType == kPursuitChallenge) {
-    ComposePursuitChallenge(context);
+void ComposeRace(const Readings& r, Composition& c) {
+  if (r.raceType == kPursuitChallenge) {
+    ComposePursuitChallenge(r, c);
     return;
   }
-
-  ComposeRaceTypeTexts(context, texts, playerRaceStatus);
-  RaceVehicleStep(context.raceHandle);
-  const char* const imageKey = ShowEvent(context);
-  const char* const details = RaceFinished() ? kRaceFinished : texts.detailsText;
-  Publish({.state = texts.stateText,
-           .details = details,
-           .largeImageKey = imageKey,
-           .largeImageText = context.eventName});
+  c.state[0] = '\0';
+  c.details[0] = '\0';
+  // No status object: no place (0 laps completed, so lap 1, is the reader's).
+  if (r.playerRaceStatus != 0 && ShowsPlace(r.raceType)) PlaceOrdinal(c.state, r.playerPlace);
+  ComposeRaceTypeTexts(r, c);
+  ComposeRaceCar(r, c);
+  ShowEventName(r, c);
+  c.Add({.state = c.state,
+         .details = r.raceFinished != 0 ? kRaceFinished : c.details,
+         .largeImageKey = EventImageKey(r.raceType, r.eventName),
+         .largeImageText = c.largeImageText});
 }
-
-void ForgetShownEvent() { lastEvent = ShownEvent{}; }
 
 }  // namespace tarvesk

@@ -143,30 +143,31 @@ const char* CopyWholeName(NameCopy& copy, uint32_t nameAddress) {
   return name;
 }
 
-// Whether the name at nameAddress (all 128 bytes from it readable) is the text `held` holds:
-// its bytes up to its NUL, cut at 127 as a copy is, against held's, block by block.
-bool HoldsName(const char* held, uint32_t nameAddress) {
-  constexpr uint32_t kBlocks = kNameCapacity / 16;
-  const __m128i zero = _mm_setzero_si128();
-  __m128i same = _mm_set1_epi8(-1);
-#pragma GCC unroll 8
-  for (uint32_t at = 0; at < kBlocks; ++at) {
+// 16 bytes of 0, then 16 of 0xFF: read from kTrailing + 16 - n, the first n bytes are 0.
+alignas(16) constexpr uint8_t kTrailing[32] = {
+    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+// Whether the name at nameAddress (all 128 bytes from it readable) is the held text: the bytes
+// that decide are the held text's and its terminator (for a held text of 127 bytes, the 127
+// alone: a copy cuts the game's name there whatever follows). Their number is known from the
+// held length, so the game's bytes need no search for their end: a compare a block.
+bool HoldsName(const HeldName& held, uint32_t nameAddress) {
+  const uint32_t deciding = held.length < kNameCapacity - 1 ? held.length + 1 : kNameCapacity - 1;
+  const uint32_t last = (deciding - 1) / 16 * 16;
+  const auto sameBlock = [&](uint32_t at) {
     char bytes[16];
-    ReadMemory(nameAddress + at * 16, bytes, sizeof bytes);
+    ReadMemory(nameAddress + at, bytes, sizeof bytes);
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-    uint32_t ends = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, zero)));
-    // A copy ends at byte 127 whatever the game holds there.
-    if (at == kBlocks - 1) ends |= 0x8000u;
-    const __m128i heldBlock = _mm_loadu_si128(reinterpret_cast<const __m128i*>(held) + at);
-    if (ends != 0) {
-      // The bytes before the end count; from it on held is 0, as a copy is.
-      const __m128i name = _mm_and_si128(block, LeadingBytes(__builtin_ctz(ends)));
-      same = _mm_and_si128(same, _mm_cmpeq_epi8(name, heldBlock));
-      return _mm_movemask_epi8(same) == 0xFFFF;
-    }
-    same = _mm_and_si128(same, _mm_cmpeq_epi8(block, heldBlock));
-  }
-  return false;  // not reached: the last block always ends the name
+    return _mm_cmpeq_epi8(block, _mm_load_si128(reinterpret_cast<const __m128i*>(held.text + at)));
+  };
+  __m128i same = _mm_set1_epi8(-1);
+  for (uint32_t at = 0; at < last; at += 16) same = _mm_and_si128(same, sameBlock(at));
+  // The bytes of the last block after the deciding ones do not count.
+  const __m128i ignored = _mm_loadu_si128(
+      reinterpret_cast<const __m128i*>(kTrailing + 16 - static_cast<int>(deciding - last)));
+  same = _mm_and_si128(same, _mm_or_si128(sameBlock(last), ignored));
+  return _mm_movemask_epi8(same) == 0xFFFF;
 }
 
 // A car name inside the game's car object, whose address the global holds: copied whole into
@@ -174,12 +175,12 @@ bool HoldsName(const char* held, uint32_t nameAddress) {
 // not null) holds. A name that runs into unreadable memory before its NUL is no name; one
 // longer than 127 bytes is cut, as every text is.
 const char* CarName(NameCopy& copy, CheckedPointer& check, uint32_t global, int32_t offset,
-                    const char* held) {
+                    const HeldName* held) {
   const uint32_t base = ReadWord(global);
   const uint32_t nameAddress = base + static_cast<uint32_t>(offset);
   const uint32_t readable = ReadableAt(check, base, nameAddress - base, kNameCapacity);
   if (readable == kNameCapacity) {
-    if (held != nullptr && HoldsName(held, nameAddress)) return held;
+    if (held != nullptr && HoldsName(*held, nameAddress)) return held->text;
     return CopyWholeName(copy, nameAddress);
   }
   return CopyReadableName(copy, nameAddress, readable);
@@ -218,13 +219,13 @@ const char* RaceCarName() {
   return CarName(raceCarName, raceCarCheck, host_address::kRaceCarNameGlobal,
                  host_address::kRaceCarNameOffset, nullptr);
 }
-const char* WorldCarNameUnlessHeld(const TextBuffer& held) {
+const char* WorldCarNameUnlessHeld(const HeldName& held) {
   return CarName(worldCarName, worldCarCheck, host_address::kWorldCarNameGlobal,
-                 host_address::kWorldCarNameOffset, held);
+                 host_address::kWorldCarNameOffset, &held);
 }
-const char* RaceCarNameUnlessHeld(const TextBuffer& held) {
+const char* RaceCarNameUnlessHeld(const HeldName& held) {
   return CarName(raceCarName, raceCarCheck, host_address::kRaceCarNameGlobal,
-                 host_address::kRaceCarNameOffset, held);
+                 host_address::kRaceCarNameOffset, &held);
 }
 
 void GetPlayerName(char* buffer, int32_t size) {

@@ -190,8 +190,7 @@ TARVESK_GAME_VALUES(TARVESK_ADDRESS)
 
 // The composer's function for each entry: host::Get<Name> for a routine, host::<Name> for a
 // global, a field or the low-byte answer, taking exactly what the game's routine takes, in the
-// game's order. host.h declares them so, and so does whatever answers in the game's place
-// with the same signatures (tick_reads.h): expand TARVESK_GAME_VALUES with it in a namespace.
+// game's order. host.h declares them so: expand TARVESK_GAME_VALUES with it in a namespace.
 #define TARVESK_DECLARE_Out(Name, Type) void Get##Name(Type* value);
 #define TARVESK_DECLARE_OutWith(Name, Type) void Get##Name(Type* value, int32_t argument);
 #define TARVESK_DECLARE_OutByHandle(Name, Type) void Get##Name(Type* value, uint32_t raceHandle);

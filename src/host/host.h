@@ -22,13 +22,18 @@ const char* CallLocationNameRoutine(void* object);
 // with `name` untouched, when the pointer is no readable text: null, not above 0 as a signed
 // 32-bit number, or not readable (the answer kept per pointer value, as for a pointer global).
 bool CopyLocationName(TextBuffer& name, const char* returned);
-// WorldCarName and RaceCarName for a caller that holds a copy of a car name already (16-byte
-// aligned, 0 from its NUL to its end, as their copies are): `held` itself when the game's name
-// is the text it holds and all 128 bytes from its start are readable (as in the game's car
+// A car name the caller holds already: its copy (16-byte aligned, 0 from its NUL to the end of
+// its 128 bytes, as the copies below are) and its length.
+struct HeldName {
+  const char* text;
+  uint32_t length;
+};
+// WorldCarName and RaceCarName for a caller that holds a car name: held.text itself when the
+// game's name is that text and all 128 bytes from its start are readable (as in the game's car
 // objects), which then needs no copy; otherwise what WorldCarName or RaceCarName gives, which
 // may be the same text.
-const char* WorldCarNameUnlessHeld(const TextBuffer& held);
-const char* RaceCarNameUnlessHeld(const TextBuffer& held);
+const char* WorldCarNameUnlessHeld(const HeldName& held);
+const char* RaceCarNameUnlessHeld(const HeldName& held);
 int32_t CallHoldClearRoutine(void* object, int32_t argument);
 int32_t CallHoldSetRoutine(void* object, int32_t argument);
 

@@ -44,6 +44,18 @@ inline void CopyBlocks(void* target, const void* source, std::size_t size) {
   }
 }
 
+// Whether the `size` bytes at a and at b are the same, for a whole number of 16-byte blocks:
+// a compare per block and one test at the end, where a byte loop takes several steps a byte.
+inline bool SameBlocks(const void* a, const void* b, std::size_t size) {
+  __m128i same = _mm_set1_epi8(-1);
+#pragma GCC unroll 32
+  for (std::size_t at = 0; at < size; at += kTextBlock) {
+    same = _mm_and_si128(
+        same, SameBlock(static_cast<const char*>(a) + at, static_cast<const char*>(b) + at));
+  }
+  return _mm_movemask_epi8(same) == 0xFFFF;
+}
+
 // Whether the 16 bytes at `at` lie in the page of its first byte. The caller has found every
 // byte before `at` to be part of the text, so the byte at `at` is readable (text or
 // terminator); a game's text may end just before a page that is not mapped (a literal at a

@@ -40,6 +40,8 @@ def main():
         print('bench.tick_steps: %s' % problem)
     for fault in missed:
         print('bench.tick_steps: %s%s' % (fault, '' if check else ' (target not checked)'))
+    for over in steps.unchecked_overs(listed, plugin, targets):
+        print('bench.tick_steps: %s' % over)
     failed = bool(problems) or (check and bool(missed))
     print('bench.tick_steps: %d rows measured; %d faults; %d rows over a target (%s); lines in %s'
           % (len(listed), len(problems), len(missed),

@@ -56,6 +56,11 @@ CASES = [
     ('nothing, no targets', None, None, None),
     ('steady exactly at the ratio', change('plugin', STEADY, counted=400), TARGETS, None),
     ('changing exactly at the limit', change('plugin', CHANGING, counted=3000), TARGETS, None),
+    ('changing over the limit for inputs left unchecked', change('plugin', CHANGING, counted=3001),
+     TARGETS._replace(changing_unchecked=('longest',)), None),
+    ('steady over the limit for inputs left unchecked for changing only',
+     change('plugin', STEADY, counted=401), TARGETS._replace(changing_unchecked=('longest',)),
+     'free roam, longest, steady: 401 instructions, 2.00x the floor\'s 200, over 2x'),
     ('steady just over the ratio', change('plugin', STEADY, counted=401), TARGETS,
      'free roam, longest, steady: 401 instructions, 2.00x the floor\'s 200, over 2x'),
     ('steady over the ratio of a smaller floor', change('floor', STEADY, counted=149), TARGETS,
@@ -120,6 +125,8 @@ BODY = 'steady_ratio = 2.5  # a note\nsteady_most = 450\nchanging = 2800\n'
 TARGET_FILES = [
     ('# targets\n\ncheck = on\n' + BODY, steps.Targets(True, 2.5, 450, 2800)),
     ('check = off\n' + BODY, steps.Targets(False, 2.5, 450, 2800)),
+    ('check = on\n' + BODY + 'changing_unchecked = latin1,  latin1-mixed\n',
+     steps.Targets(True, 2.5, 450, 2800, ('latin1', 'latin1-mixed'))),
     ('check = yes\n' + BODY, None),
     (BODY, None),
     ('check = on\nsteady_ratio = 2.0\nchanging = 3000\n', None),
@@ -127,6 +134,18 @@ TARGET_FILES = [
     ('check = on\n' + BODY + 'changing\n', None),
     ('check = on\n' + BODY.replace('2800', 'many'), None),
 ]
+
+
+class UncheckedTest(unittest.TestCase):
+    def test_lists_only_the_unchecked_inputs_changing_rows_over_the_limit(self):
+        listed, plugin, _ = tables()
+        targets = TARGETS._replace(changing_unchecked=('longest',))
+        self.assertEqual(steps.unchecked_overs(listed, plugin, targets), [])
+        plugin[CHANGING] = plugin[CHANGING]._replace(counted=3001)
+        self.assertEqual(steps.unchecked_overs(listed, plugin, targets),
+                         ['free roam, longest, changing: 3001 instructions, over 3000 '
+                          '(changing_unchecked)'])
+        self.assertEqual(steps.unchecked_overs(listed, plugin, TARGETS), [])
 
 
 class TargetsTest(unittest.TestCase):

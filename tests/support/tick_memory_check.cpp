@@ -7,11 +7,9 @@
 
 #include "activity/activity.h"
 #include "activity/location_hooks.h"
-#include "activity/race_activities.h"
-#include "activity/vehicle_identity.h"
 #include "fake_discord.h"
 #include "host/game_interface.h"
-#include "host/tick_reads.h"
+#include "plain_tick.h"
 #include "presence/presence.h"
 #include "sim_host.h"
 
@@ -23,8 +21,10 @@ namespace {
 // clang-format off
 const std::optional<int32_t> kInts[] = {std::nullopt, -1, 0, 1, 2, 3, 5, 8, 9, 10, 11, 12,
                                         13, 14, 123456, INT32_MIN};
+// Appended last, so that earlier inputs keep the indexes they chose: escape clocks 0.0005 and
+// 0.0015 from 90, one within the cooldown's threshold and one beyond it.
 const std::optional<float> kFloats[] = {std::nullopt, 0.0f, 0.5f, 14.75f, 61.5f,
-                                        90.0f, 1500.0f, -3.0f};
+                                        90.0f, 1500.0f, -3.0f, 90.0005f, 90.0015f};
 const char* const kNames[] = {nullptr, "", "KEMPTON DOCKS", "Player", "DEFAULT STRING",
                               "BMW M3 GTR", "Lamborghini Murci\xE9lago", "Rival"};
 const char* const kPlaces[] = {nullptr, "OCEAN VIEW", "ocean view", "", "KEMPTON DOCKS"};
@@ -178,23 +178,8 @@ void Collect(Session& session) {
   fake::ResetDiscord();
 }
 
-// The composer's own memory of the last event and the last car, forgotten so that a play
-// starts from none whatever played before it.
-void ForgetComposerMemory() {
-  ForgetShownEvent();
-  ForgetLookedUpCar();
-}
-
-// The reference: composes every tick from nothing remembered at all, so that the remembering
-// tick's memories, the composer's among them, are all checked against it.
-TARVESK_CDECL int32_t ForgetfulPlainTick(float value) {
-  ForgetComposerMemory();
-  return PlainActivityTick(value);
-}
-
 Session Play(const uint8_t* data, std::size_t size, TARVESK_CDECL int32_t (*tick)(float)) {
   ResetHost();
-  ForgetComposerMemory();
   fake::ResetDiscord();
   ResetPresenceCache();
   std::memset(LocationName, 0, sizeof LocationName);
@@ -244,13 +229,47 @@ Session Play(const uint8_t* data, std::size_t size, TARVESK_CDECL int32_t (*tick
   return session;
 }
 
+// Whether a value of the state differs from the one a reset host starts with.
+template <typename Value>
+bool Differs(const Value& value, const Value& start) {
+  return !(value == start);
+}
+
 }  // namespace
 
+std::string AnswersTheSessionsNeverSet() {
+  // Every answer case, with every pick its bytes can make.
+  const HostState start;
+  std::vector<bool> reached;
+  for (int answer = 0; answer < 24; ++answer) {
+    for (int pick = 0; pick < 256; ++pick) {
+      const uint8_t bytes[] = {static_cast<uint8_t>(answer), static_cast<uint8_t>(pick),
+                               static_cast<uint8_t>(pick), static_cast<uint8_t>(pick),
+                               static_cast<uint8_t>(pick)};
+      Reader in{bytes, sizeof bytes};
+      HostState host;
+      SetAnswer(in, host);
+      std::size_t at = 0;
+#define TARVESK_REACHED(Kind, Name, variable, address, Type, argument, meaning) \
+  if (reached.size() <= at) reached.push_back(false);                           \
+  if (Differs(host.variable, start.variable)) reached[at] = true;               \
+  ++at;
+      TARVESK_GAME_VALUES(TARVESK_REACHED)
+#undef TARVESK_REACHED
+    }
+  }
+  std::string missing;
+  std::size_t at = 0;
+#define TARVESK_MISSING(Kind, Name, variable, address, Type, argument, meaning) \
+  if (!reached[at++]) missing += std::string(missing.empty() ? "" : ", ") + #variable;
+  TARVESK_GAME_VALUES(TARVESK_MISSING)
+#undef TARVESK_MISSING
+  return missing;
+}
+
 std::string CheckTickMemory(const uint8_t* data, std::size_t size) {
-  const int missedBefore = MissedReads();
-  const Session plain = Play(data, size, &ForgetfulPlainTick);
+  const Session plain = Play(data, size, &PlainTick);
   const Session remembering = Play(data, size, &ActivityTick);
-  if (MissedReads() != missedBefore) return "the composer asked for a read the tape did not hold";
   for (std::size_t at = 0; at < plain.record.size() || at < remembering.record.size(); ++at) {
     const std::string expected = at < plain.record.size() ? plain.record[at] : "(nothing)";
     const std::string got = at < remembering.record.size() ? remembering.record[at] : "(nothing)";

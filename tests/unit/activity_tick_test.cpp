@@ -308,5 +308,67 @@ TEST_F(ActivityTickTest, FrontEndIsPublishedAgainWhenThePlayerNameReturnsFromThe
   }
 }
 
+// The game's thread may call the location routine while a tick publishes (from inside
+// Discord's update, or a routine the tick calls). The tick keeps what the hooks had captured
+// before it read and composed, so a name that lands while it publishes is news for the next
+// tick, which shows it; kept after composing, the count would take the new name as shown.
+struct LateLocation {
+  static inline const char* name = nullptr;
+  static void OnUpdate(const DiscordRichPresence&) {
+    if (name == nullptr) return;
+    sim::Host().locationName = name;
+    name = nullptr;
+    LocationNameHook(nullptr);
+  }
+};
+
+TEST_F(ActivityTickTest, LocationThatLandsWhilePublishingIsShownOnTheNextTick) {
+  sim::Host().inWorld = 1;
+  sim::Host().worldCarName = "BMW M3 GTR";
+  sim::Host().locationName = "OCEAN VIEW";
+  LocationNameHook(nullptr);
+  ActivityTick(1.0f);
+  ASSERT_EQ(CurrentPresenceCache().current[kStateSlot], std::string("Ocean View"));
+
+  sim::Host().locationName = "KEMPTON DOCKS";
+  LocationNameHook(nullptr);
+  // The first update of this tick brings a third name with it.
+  LateLocation::name = "FORTUNA";
+  fake::SetUpdateObserver(&LateLocation::OnUpdate);
+  ActivityTick(1.0f);
+  fake::SetUpdateObserver(nullptr);
+  EXPECT_EQ(CurrentPresenceCache().current[kStateSlot], std::string("Kempton Docks"));
+  EXPECT_STREQ(LocationName, "Fortuna");
+
+  ActivityTick(1.0f);
+  EXPECT_EQ(CurrentPresenceCache().current[kStateSlot], std::string("Fortuna"));
+}
+
+// The same for the hold: lowered while a tick under the hold publishes the car, free roam
+// shows from the next tick on, though nothing the game answers has changed.
+TEST_F(ActivityTickTest, HoldLoweredWhilePublishingShowsFreeRoamOnTheNextTick) {
+  SetPresence("1st Place", "Circuit (Final Lap)", "map_example", "Example Track", "", "", 0);
+  sim::Host().inWorld = 1;
+  sim::Host().worldCarName = "BMW M3 GTR";
+  sim::Host().locationName = "OCEAN VIEW";
+  LocationNameHook(nullptr);
+  HoldSetHook(nullptr, 0);
+  static bool lower;
+  lower = true;
+  fake::ResetDiscord();
+  fake::SetUpdateObserver([](const DiscordRichPresence&) {
+    if (lower) HoldClearHook(nullptr, 0);
+    lower = false;
+  });
+  ActivityTick(1.0f);
+  fake::SetUpdateObserver(nullptr);
+  ASSERT_EQ(HoldFlag, 0);
+  EXPECT_EQ(CurrentPresenceCache().current[kStateSlot], std::string("1st Place"));
+
+  ActivityTick(1.0f);
+  EXPECT_EQ(CurrentPresenceCache().current[kStateSlot], std::string("Ocean View"));
+  EXPECT_EQ(CurrentPresenceCache().current[kDetailsSlot], std::string("Currently Exploring"));
+}
+
 }  // namespace
 }  // namespace tarvesk

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "activity/vehicle_identity.h"
+#include "activity/compose.h"
 #include "tables/car_tables.h"
 #include "tables/image_keys.h"
 #include "tables/track_image_tables.h"

@@ -202,6 +202,11 @@ TEST_F(CheckedReadsTest, CarNameHeldAlreadyIsHandedBackWhenTheGameHoldsTheSameTe
       {"same name, other bytes after its NUL", "Mazda RX-7",
        std::string("Mazda RX-7\0GARBAGE AFTER THE NAME", 34), sim::kWorldCarObject, "(held)"},
       {"longer name", "Mazda RX-7", "Mazda RX-78", sim::kWorldCarObject, "Mazda RX-78"},
+      // Of one length, apart in the first block, the end in the second.
+      {"another name of the same length", "Alfa Romeo Brera", "Aston Martin DB9",
+       sim::kWorldCarObject, "Aston Martin DB9"},
+      {"127 bytes apart in the first byte only", std::string(127, 'a'), "b" + std::string(126, 'a'),
+       sim::kWorldCarObject, "b" + std::string(126, 'a')},
       {"shorter name", "Mazda RX-7", "Mazda RX", sim::kWorldCarObject, "Mazda RX"},
       {"empty copy held", "", "Mazda RX-7", sim::kWorldCarObject, "Mazda RX-7"},
       {"empty name in the game", "Mazda RX-7", "", sim::kWorldCarObject, ""},
@@ -219,7 +224,7 @@ TEST_F(CheckedReadsTest, CarNameHeldAlreadyIsHandedBackWhenTheGameHoldsTheSameTe
     std::memcpy(held, c.held.data(), c.held.size());
     sim::Host().worldCarName = c.game;
     sim::Host().worldCarObject = c.object;
-    const char* got = host::WorldCarNameUnlessHeld(held);
+    const char* got = host::WorldCarNameUnlessHeld({held, static_cast<uint32_t>(c.held.size())});
     const std::string gotText = got == held      ? "(held)"
                                 : got == nullptr ? "(none)"
                                                  : std::string(got);
@@ -269,7 +274,8 @@ TEST_F(CheckedReadsTest, CarNameEndingAtTheEdgeOfReadableMemory) {
         alignas(16) TextBuffer held = {};
         std::memcpy(held, heldText.data(), heldText.size());
         const char* got =
-            world ? host::WorldCarNameUnlessHeld(held) : host::RaceCarNameUnlessHeld(held);
+            world ? host::WorldCarNameUnlessHeld({held, static_cast<uint32_t>(heldText.size())})
+                  : host::RaceCarNameUnlessHeld({held, static_cast<uint32_t>(heldText.size())});
         EXPECT_EQ(got != nullptr ? std::string(got) : "(none)", want) << "holding " << heldText;
       }
     }

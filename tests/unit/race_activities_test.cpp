@@ -1,5 +1,3 @@
-#include "activity/race_activities.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -9,6 +9,12 @@
 namespace tarvesk {
 namespace {
 
+// The sessions' answers are listed by hand: a value the list gains must be one they can change,
+// or the steady tick is never held to a change of it.
+TEST(TickMemoryTest, SessionsCanChangeEveryGameValue) {
+  EXPECT_EQ(sim::AnswersTheSessionsNeverSet(), "");
+}
+
 // Random sessions: the fuzz target (tests/fuzz) explores further; this keeps the property
 // in every test run.
 TEST(TickMemoryTest, RememberingTickCallsAndSendsAsThePlainTickInRandomSessions) {

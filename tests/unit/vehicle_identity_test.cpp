@@ -1,5 +1,3 @@
-#include "activity/vehicle_identity.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,8 +8,10 @@
 #include <vector>
 
 #include "activity/activity.h"
+#include "activity/compose.h"
 #include "booted_session.h"
 #include "fake_discord.h"
+#include "plain_tick.h"
 #include "presence/presence.h"
 #include "sim_host.h"
 
@@ -78,35 +78,59 @@ const RouteCase kRouteCases[] = {
      kRaceRoute},
 };
 
-TEST_F(VehicleIdentityTest, RaceVehicleNameFollowsTheGamesRoutes) {
+bool IsCarCall(const std::string& routine) {
+  return routine == "GetRaceCarIsWorldCar" || routine == "GetRaceCarIsModel" ||
+         routine == "GetRaceCarModel" || routine == "WorldCarName" || routine == "RaceCarName";
+}
+
+// The route is the reader's (which calls it makes, with the race handle), the name the
+// composer's (the fixed car, the model table, the name read); a name with a make is shown.
+TEST_F(VehicleIdentityTest, RaceCarNameFollowsTheGamesRoutes) {
   for (const RouteCase& c : kRouteCases) {
     SCOPED_TRACE(c.name);
     sim::ResetHost();
     sim::HostState& host = sim::Host();
+    host.raceHandle = c.raceHandle;
+    host.raceType = 4;
+    host.raceGate = 0;
     host.raceCarIsWorldCar = c.isWorldCar;
     host.raceCarIsModel = c.isModel;
     host.raceCarModel = c.model;
     host.worldCarName = c.worldCarName;
     host.raceCarName = c.raceCarName;
 
-    const char* name = RaceVehicleName(c.raceHandle);
-    ASSERT_NE(name, nullptr);
-    EXPECT_EQ(std::string(name), c.expected);
-    EXPECT_EQ(sim::CalledRoutines(), c.routines);
+    Readings readings;
+    sim::ReadTheGame(readings);
+    std::vector<std::string> carCalls;
     for (const sim::HostCall& call : host.calls) {
+      if (!IsCarCall(call.routine)) continue;
+      carCalls.push_back(call.routine);
       if (call.argCount == 1) {
         EXPECT_EQ(call.args[0], c.raceHandle) << call.routine;
       }
     }
+    EXPECT_EQ(carCalls, c.routines);
+
+    const std::vector<sim::Slots> publishes = sim::Composed(readings);
+    if (c.expected.empty()) {
+      EXPECT_EQ(publishes.size(), 1u) << "a car without a make is not published";
+      continue;
+    }
+    ASSERT_EQ(publishes.size(), 2u);
+    EXPECT_EQ(publishes[0][kSmallImageTextSlot], c.expected);
   }
 }
 
-TEST_F(VehicleIdentityTest, WorldVehicleNameIsTheGamesTextOrEmptyWithoutAnAddress) {
+TEST_F(VehicleIdentityTest, WorldCarNameIsTheGamesTextOrEmptyWithoutAnAddress) {
+  sim::Host().inWorld = 1;
   sim::Host().worldCarName = "Nissan 350Z";
-  EXPECT_STREQ(WorldVehicleName(), "Nissan 350Z");
+  sim::ReadComposePublish();
+  EXPECT_STREQ(CurrentPresenceCache().current[kSmallImageTextSlot], "Nissan 350Z");
+  EXPECT_STREQ(CurrentPresenceCache().current[kSmallImageKeySlot], "car_nissan");
   sim::Host().worldCarName.reset();
-  ASSERT_NE(WorldVehicleName(), nullptr);
-  EXPECT_STREQ(WorldVehicleName(), "");
+  sim::ReadComposePublish();
+  EXPECT_STREQ(CurrentPresenceCache().current[kSmallImageTextSlot], "");
+  EXPECT_STREQ(CurrentPresenceCache().current[kSmallImageKeySlot], "");
 }
 
 TEST_F(VehicleIdentityTest, WorldImageIsTheMakeOfAnExactlyMatchingNameWithItsShownName) {
@@ -150,13 +174,13 @@ TEST_F(VehicleIdentityTest, WorldImageIsTheMakeOfAnExactlyMatchingNameWithItsSho
   }
 }
 
-TEST_F(VehicleIdentityTest, PublishCarImageTouchesOnlyTheSmallImageAndOnlyOnChange) {
+TEST_F(VehicleIdentityTest, CarPublishTouchesOnlyTheSmallImageAndOnlyOnChange) {
   SetPresence("1st Place", "Circuit (1st Lap)", "race_circuit", "Beachfront", nullptr, nullptr, 0);
   fake::ResetDiscord();
 
-  PublishCarImage("car_ford", "Ford GT");
-  PublishCarImage("car_ford", "Ford GT");
-  PublishCarImage("", "Prototype X");
+  Publish({.smallImageKey = "car_ford", .smallImageText = "Ford GT"});
+  Publish({.smallImageKey = "car_ford", .smallImageText = "Ford GT"});
+  Publish({.smallImageKey = "", .smallImageText = "Prototype X"});
   const auto updates = Updates();
   ASSERT_EQ(updates.size(), 2u);
   EXPECT_EQ(updates[0].smallImageKey, "car_ford");
@@ -170,8 +194,8 @@ TEST_F(VehicleIdentityTest, PublishCarImageTouchesOnlyTheSmallImageAndOnlyOnChan
 // A game name that does not fit the slot is cut, and the cut name still counts as unchanged.
 TEST_F(VehicleIdentityTest, OverlongNameIsCutAt127BytesAndSentOnce) {
   const std::string longName(300, 'N');
-  PublishCarImage("", longName.c_str());
-  PublishCarImage("", longName.c_str());
+  Publish({.smallImageKey = "", .smallImageText = longName.c_str()});
+  Publish({.smallImageKey = "", .smallImageText = longName.c_str()});
   const auto updates = Updates();
   ASSERT_EQ(updates.size(), 1u);
   EXPECT_EQ(updates[0].smallImageText, std::string(127, 'N'));
@@ -229,7 +253,7 @@ TEST_F(VehicleIdentityTest, RaceShowsTheCarAsTheGameSpellsIt) {
 
 // No make, no model, or no name address: the small image keeps what was shown before.
 TEST_F(VehicleIdentityTest, RaceCarWithoutAMakeLeavesTheSmallImageAlone) {
-  PublishCarImage("car_ford", "Ford GT");
+  Publish({.smallImageKey = "car_ford", .smallImageText = "Ford GT"});
   const std::function<void(sim::HostState&)> cars[] = {
       [](sim::HostState& h) { h.raceCarName = "Prototype X"; },
       [](sim::HostState& h) {

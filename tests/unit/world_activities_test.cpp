@@ -10,6 +10,7 @@
 #include "activity/location_hooks.h"
 #include "booted_session.h"
 #include "fake_discord.h"
+#include "plain_tick.h"
 #include "presence/presence.h"
 #include "sim_host.h"
 
@@ -70,6 +71,19 @@ class WorldActivitiesTest : public ::testing::Test {
   }
 
   static std::vector<RecordedPresence> Updates() { return fake::Log().updates; }
+
+  // A world tick read, composed and published, with the race context's three calls (the same
+  // on every path) taken off the record, so that a case lists the world's own calls.
+  static void WorldTick() {
+    std::vector<sim::HostCall>& calls = sim::Host().calls;
+    const auto before = static_cast<std::ptrdiff_t>(calls.size());
+    sim::ReadComposePublish();
+    ASSERT_GE(calls.size(), static_cast<std::size_t>(before) + 3);
+    const auto context = calls.begin() + before;
+    EXPECT_EQ((Routines{context[0].routine, context[1].routine, context[2].routine}),
+              (Routines{"GetRaceHandle", "GetEventName", "GetRaceType"}));
+    calls.erase(context, context + 3);
+  }
 };
 
 TEST_F(WorldActivitiesTest, FrontEndShowsOneActivityPerWorldModeAndClearsTheCar) {
@@ -106,7 +120,7 @@ TEST_F(WorldActivitiesTest, FrontEndShowsOneActivityPerWorldModeAndClearsTheCar)
     sim::Host().challengeSeriesCompletion = 37.9f;
     sim::Host().gameCompletion = 0.5f;
 
-    ComposeWorldActivity(-1);
+    WorldTick();
 
     const std::vector<RecordedPresence> updates = Updates();
     ASSERT_EQ(updates.size(), 1u);
@@ -141,7 +155,7 @@ TEST_F(WorldActivitiesTest, CashTextGroupsThousandsAndPrintsNegativeAmountsWhole
     InFrontEnd(5);
     sim::Host().cash = c.cash;
 
-    ComposeWorldActivity(-1);
+    WorldTick();
 
     const std::vector<RecordedPresence> updates = Updates();
     ASSERT_EQ(updates.size(), 1u);
@@ -168,9 +182,11 @@ TEST_F(WorldActivitiesTest, CompletionTextsScaleInSinglePrecisionAndFloor) {
       {8, {}, 0.5f, 1.0f, "Challenge Series Completion: 0%", "Game Completion: 100%"},
       {8, {}, 99.99f, 0.57f, "Challenge Series Completion: 99%", "Game Completion: 57%"},
       {8, {}, {}, {}, "Challenge Series Completion: 0%", "Game Completion: 0%"},
-      // One variable receives both figures: a game completion that is not written keeps the
-      // challenge series value, which is then scaled.
-      {8, {}, 0.25f, {}, "Challenge Series Completion: 0%", "Game Completion: 25%"},
+      // Each figure is preset to 0 before its own call: a game completion that is not written
+      // shows 0, never the challenge series figure scaled as a fraction (37.9 read 3790%).
+      {8, {}, 0.25f, {}, "Challenge Series Completion: 0%", "Game Completion: 0%"},
+      {8, {}, 37.9f, {}, "Challenge Series Completion: 37%", "Game Completion: 0%"},
+      {8, {}, {}, 0.5f, "Challenge Series Completion: 0%", "Game Completion: 50%"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.details);
@@ -180,7 +196,7 @@ TEST_F(WorldActivitiesTest, CompletionTextsScaleInSinglePrecisionAndFloor) {
     sim::Host().challengeSeriesCompletion = c.challengeSeries;
     sim::Host().gameCompletion = c.game;
 
-    ComposeWorldActivity(-1);
+    WorldTick();
 
     const std::vector<RecordedPresence> updates = Updates();
     ASSERT_EQ(updates.size(), 1u);
@@ -216,10 +232,10 @@ TEST_F(WorldActivitiesTest, FrontEndTextsFollowTheGamesValuesFromTickToTick) {
     sim::Host().cash = tick.cash;
     sim::Host().careerCompletion = tick.completion;
     sim::Host().challengeSeriesCompletion = tick.completion;
-    sim::Host().gameCompletion.reset();
+    sim::Host().gameCompletion = tick.completion;
     fake::ResetDiscord();
 
-    ComposeWorldActivity(-1);
+    WorldTick();
 
     ASSERT_EQ(fake::UpdateCount(), 1u);
     EXPECT_EQ(Updates()[0].state, tick.state);
@@ -231,7 +247,7 @@ TEST_F(WorldActivitiesTest, PlaceholderPlayerNameStopsTheFrontEndBeforeAnythingE
   InFrontEnd(3);
   sim::Host().playerName = "Player";
 
-  ComposeWorldActivity(-1);
+  WorldTick();
 
   EXPECT_EQ(fake::UpdateCount(), 0u);
   EXPECT_EQ(sim::CalledRoutines(), (Routines{"GetPlayerName", "InWorld"}));
@@ -251,7 +267,7 @@ TEST_F(WorldActivitiesTest, OnlyTheExactPlaceholderNameStopsTheFrontEnd) {
     InFrontEnd(10);
     sim::Host().playerName = name;
 
-    ComposeWorldActivity(-1);
+    WorldTick();
 
     ASSERT_EQ(fake::UpdateCount(), 1u);
     EXPECT_EQ(Updates()[0].details, "Choosing a starter car...");
@@ -262,7 +278,7 @@ TEST_F(WorldActivitiesTest, PlaceholderNameDoesNotStopDriving) {
   Driving("BMW M3 GTR");
   sim::Host().playerName = "Player";
 
-  ComposeWorldActivity(-1);
+  WorldTick();
 
   const std::vector<RecordedPresence> updates = Updates();
   ASSERT_EQ(updates.size(), 2u);
@@ -275,7 +291,7 @@ TEST_F(WorldActivitiesTest, NoFrontEndObjectPublishesNothingAndNeverAsksForTheMo
   sim::Host().frontEndObject = 0;
   sim::Host().cash = 1250;
 
-  ComposeWorldActivity(-1);
+  WorldTick();
 
   EXPECT_EQ(fake::UpdateCount(), 0u);
   // The cash is fetched before the object is looked at; nothing after it is called.
@@ -287,7 +303,7 @@ TEST_F(WorldActivitiesTest, FreeRoamShowsThePlaceThenTheCar) {
   std::strcpy(LocationName, "Mason St Bridge");
   Driving("BMW M3 GTR");
 
-  ComposeWorldActivity(-1);
+  WorldTick();
 
   const std::vector<RecordedPresence> updates = Updates();
   ASSERT_EQ(updates.size(), 2u);
@@ -301,14 +317,14 @@ TEST_F(WorldActivitiesTest, FreeRoamShowsThePlaceThenTheCar) {
   EXPECT_EQ(sim::CallsTo("GetPursuitPresent")[0].args[0], -1);
 
   // Nothing changed: the next tick sends nothing.
-  ComposeWorldActivity(-1);
+  WorldTick();
   EXPECT_EQ(fake::UpdateCount(), 2u);
 }
 
 TEST_F(WorldActivitiesTest, FreeRoamBeforeTheLocationHookRanShowsAnEmptyState) {
   Driving("BMW M3 GTR");
 
-  ComposeWorldActivity(-1);
+  WorldTick();
 
   ASSERT_GE(fake::UpdateCount(), 1u);
   EXPECT_EQ(Updates()[0].state, "");
@@ -321,7 +337,7 @@ TEST_F(WorldActivitiesTest, LocationCapturedByTheHookReachesTheNextTick) {
   LocationNameHook(&object);
   Driving("BMW M3 GTR");
 
-  ComposeWorldActivity(-1);
+  WorldTick();
 
   ASSERT_GE(fake::UpdateCount(), 1u);
   EXPECT_EQ(Updates()[0].state, "Devil's Creek Pass");
@@ -336,12 +352,12 @@ TEST_F(WorldActivitiesTest, HoldKeepsTheShownTextsAndStillUpdatesTheCar) {
 
   // Same car as the race's: nothing at all to send.
   Driving("BMW M3 GTR");
-  ComposeWorldActivity(-1);
+  WorldTick();
   EXPECT_EQ(fake::UpdateCount(), 0u);
 
   // Another car: only the car pair changes; the race's texts stay.
   Driving("Dodge Viper SRT-10");
-  ComposeWorldActivity(-1);
+  WorldTick();
   std::vector<RecordedPresence> updates = Updates();
   ASSERT_EQ(updates.size(), 1u);
   ExpectTexts(updates[0], {"1st Place", "Circuit (Final Lap)", "map_example", "Example Track",
@@ -349,7 +365,7 @@ TEST_F(WorldActivitiesTest, HoldKeepsTheShownTextsAndStillUpdatesTheCar) {
 
   // The hold is lifted: free roam comes back.
   HoldFlag = 0;
-  ComposeWorldActivity(-1);
+  WorldTick();
   updates = Updates();
   ASSERT_EQ(updates.size(), 2u);
   ExpectTexts(updates[1], {"Mason St Bridge", "Currently Exploring", "world_freeroam", "Free Roam",
@@ -377,7 +393,7 @@ TEST_F(WorldActivitiesTest, WorldCarKeyAndDisplayName) {
     Restart();
     Driving(c.fromGame);
 
-    ComposeWorldActivity(-1);
+    WorldTick();
 
     const std::vector<RecordedPresence> updates = Updates();
     ASSERT_EQ(updates.size(), 2u);
@@ -389,16 +405,16 @@ TEST_F(WorldActivitiesTest, WorldCarKeyAndDisplayName) {
 TEST_F(WorldActivitiesTest, FrontEndClearsTheCarAndDrivingPublishesItAgain) {
   std::strcpy(LocationName, "Mason St Bridge");
   Driving(kMurcielagoLatin1);
-  ComposeWorldActivity(-1);
+  WorldTick();
   ASSERT_EQ(fake::UpdateCount(), 2u);
 
   InFrontEnd(0);
-  ComposeWorldActivity(-1);
+  WorldTick();
   ASSERT_EQ(fake::UpdateCount(), 3u);
   ExpectTexts(Updates()[2], {"", "", "game_logo", kTitle, "", ""});
 
   Driving(kMurcielagoLatin1);
-  ComposeWorldActivity(-1);
+  WorldTick();
   const std::vector<RecordedPresence> updates = Updates();
   ASSERT_EQ(updates.size(), 5u);
   ExpectTexts(updates[4], {"Mason St Bridge", "Currently Exploring", "world_freeroam", "Free Roam",
@@ -444,7 +460,7 @@ TEST_F(WorldActivitiesTest, ChaseThatIsOnSendsItsTextsItsImageAndTheCar) {
   sim::Host().escapeTimer = 75.5f;
   sim::Host().escapeTimerReference = 90.0f;
 
-  ComposeWorldActivity(-1);
+  WorldTick();
 
   const std::vector<RecordedPresence> updates = Updates();
   ASSERT_EQ(updates.size(), 3u);

@@ -1,10 +1,11 @@
-#include "activity/same_text.h"
-
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <string>
 #include <vector>
+
+#include "text/text_blocks.h"
+#include "text/text_buffer.h"
 
 namespace tarvesk {
 namespace {
@@ -27,20 +28,20 @@ TEST(SameTextTest, OnlyTheWholeFixedTextMatches) {
   }
 }
 
-// Every length across the piece sizes the comparison uses (1, 2, 4, 8, whole and overlapping
-// 16-byte blocks), with each byte in turn made to differ. The bytes sit in allocations of
-// exactly their length, so the sanitizer of the native build sees any read beyond them.
-TEST(SameTextTest, SameBytesSeesADifferenceAtEveryPlaceAndReadsNothingOutside) {
-  for (std::size_t length = 0; length <= 50; ++length) {
+// Every whole number of blocks up to a text buffer and more, with each byte in turn made to
+// differ. The bytes sit in allocations of exactly their length, so the sanitizer of the native
+// build sees any read beyond them.
+TEST(SameTextTest, SameBlocksSeesADifferenceAtEveryPlaceAndReadsNothingOutside) {
+  for (std::size_t length = 0; length <= 2 * kTextSize; length += kTextBlock) {
     SCOPED_TRACE(length);
     std::vector<char> a(length);
     for (std::size_t at = 0; at < length; ++at) a[at] = static_cast<char>('A' + at % 26);
     std::vector<char> b = a;
-    EXPECT_TRUE(SameBytes(a.data(), b.data(), length));
+    EXPECT_TRUE(SameBlocks(a.data(), b.data(), length));
     for (std::size_t at = 0; at < length; ++at) {
       SCOPED_TRACE(at);
       b[at] = static_cast<char>(b[at] ^ 0x80);
-      EXPECT_FALSE(SameBytes(a.data(), b.data(), length));
+      EXPECT_FALSE(SameBlocks(a.data(), b.data(), length));
       b[at] = a[at];
     }
   }
