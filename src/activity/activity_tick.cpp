@@ -71,9 +71,9 @@ void Keep(uint32_t epoch, uint32_t locationUpdates, int32_t holdFlag) {
 
 // Out of line: ActivityTick is flattened for its steady path, which never composes.
 [[gnu::noinline]] void ComposeAndPublish() {
-  // The hook may give a new name while this tick publishes (the game's thread may call it
-  // from inside Discord's update); the copy keeps one name for the whole tick. Taken after
-  // the count, so the name is never older than the count kept with it.
+  // The hook may give a new name while this tick publishes (another of the game's threads
+  // may call it); the copy keeps one name for the whole tick. Taken after the count, so the
+  // name is never older than the count kept with it.
   TextBuffer location;
   CopyBlocks(location, LocationName, kTextSize);
   Composition composition;
@@ -102,7 +102,8 @@ void Keep(uint32_t epoch, uint32_t locationUpdates, int32_t holdFlag) {
   if (Steady(epoch, locationUpdates, holdFlag)) return result;
 
   Keep(epoch, locationUpdates, holdFlag);
-  // Composing computes in the default floating-point state, whatever the game set.
+  // Composing computes in the default floating-point state, whatever the game set; nothing
+  // from here on calls the game, which must never run in that state (floating_point.h).
   const host::PluginFloatingPoint floatingPoint;
   ComposeAndPublish();
   return result;

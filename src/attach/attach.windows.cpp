@@ -7,7 +7,6 @@
 #include "activity/activity.h"
 #include "activity/location_hooks.h"
 #include "detours.h"
-#include "host/floating_point.h"
 #include "host/game_interface.h"
 #include "host/hook_table.h"
 #include "linux_relay.windows.h"
@@ -84,8 +83,6 @@ bool AttachToHost(void* module, unsigned long reason, void*) {
     MessageBoxA(nullptr, kUnsupportedHostText, kUnsupportedHostCaption, MB_ICONERROR | MB_OK);
     return false;
   }
-  // No thread could keep the game's floating-point state apart from another's: no hook.
-  if (!host::ThreadFloatingPointReady()) return true;
 
   PinModule(module);
   InstallHook(kTickEntry, HandlerAddress(&ActivityTick));

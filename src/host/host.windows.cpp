@@ -4,7 +4,6 @@
 // cleaning up are read by checked_reads.cpp.
 #include "host/host.h"
 
-#include "host/floating_point.h"
 #include "host/game_access.h"
 #include "host/hook_table.h"
 
@@ -22,26 +21,16 @@ void* HostHookTable[kHostHookEntries] = {
 namespace tarvesk::host {
 namespace {
 
-// A game routine, called in the game's own floating-point state (floating_point.h).
+// The game's routines run in whatever floating-point state their caller is in, which is the
+// game's own: no call into the game is made while the plug-in's is held (floating_point.h).
 template <typename Function>
-struct GameRoutine {
-  Function function;
-
-  template <typename... Arguments>
-  auto operator()(Arguments... arguments) const {
-    const GameFloatingPoint floatingPoint;
-    return function(arguments...);
-  }
-};
-
-template <typename Function>
-GameRoutine<Function> At(uint32_t address) {
-  return {reinterpret_cast<Function>(static_cast<uintptr_t>(address))};
+Function At(uint32_t address) {
+  return reinterpret_cast<Function>(static_cast<uintptr_t>(address));
 }
 
 template <typename Function>
-GameRoutine<Function> Entry(HostHookEntry entry) {
-  return {reinterpret_cast<Function>(HostHookTable[entry])};
+Function Entry(HostHookEntry entry) {
+  return reinterpret_cast<Function>(HostHookTable[entry]);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "sim_host.h"
 
+#include <xmmintrin.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,7 +17,7 @@ HostState state;
 
 void Record(const char* routine, int argCount = 0, int64_t a = 0, int64_t b = 0, int64_t c = 0) {
   if (!state.recordCalls) return;
-  state.calls.push_back(HostCall{routine, {a, b, c}, argCount});
+  state.calls.push_back(HostCall{routine, {a, b, c}, argCount, _mm_getcsr()});
 }
 
 template <typename Value>

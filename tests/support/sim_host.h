@@ -24,6 +24,7 @@ struct HostCall {
   const char* routine;
   int64_t args[3];
   int argCount;
+  uint32_t mxcsr;  // the MXCSR the routine ran under, which must be the game's
 };
 
 // The simulated process's memory: readable from 0x10000 to 0x7FFF0000, the part of the

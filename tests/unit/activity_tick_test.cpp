@@ -308,8 +308,8 @@ TEST_F(ActivityTickTest, FrontEndIsPublishedAgainWhenThePlayerNameReturnsFromThe
   }
 }
 
-// The game's thread may call the location routine while a tick publishes (from inside
-// Discord's update, or a routine the tick calls). The tick keeps what the hooks had captured
+// Another of the game's threads may call the location routine while a tick publishes (here
+// the update stands in for that moment). The tick keeps what the hooks had captured
 // before it read and composed, so a name that lands while it publishes is news for the next
 // tick, which shows it; kept after composing, the count would take the new name as shown.
 struct LateLocation {

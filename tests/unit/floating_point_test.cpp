@@ -1,7 +1,8 @@
 // The texts do not depend on the floating-point state the game runs the tick in, nothing
-// faults under it (an unmasked exception would end this test with SIGFPE), and the tick
-// hands the game its MXCSR back exactly, and its x87 control word, on each thread its own.
-// The DLL's x87 side is tested under Wine (tests/e2e: check_no_x87 and the sessions).
+// faults under it (an unmasked exception would end this test with SIGFPE), every game routine
+// runs in the game's state, and the tick hands the game its MXCSR back exactly, and its x87
+// control word, on each thread its own. The DLL's x87 side is tested under Wine (tests/e2e:
+// check_no_x87 and the sessions).
 #include "host/floating_point.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <atomic>
 #include <cfloat>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <limits>
 #include <ostream>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "activity/activity.h"
+#include "activity/location_hooks.h"
 #include "booted_session.h"
 #include "fake_discord.h"
 #include "sim_host.h"
@@ -139,9 +142,12 @@ const Scene kScenes[] = {
     },
 };
 
+constexpr uint32_t kStickyFlags = 0x3F;
+
 struct Outcome {
   std::vector<std::string> texts;
-  std::vector<std::string> stateChanges;  // MXCSRs that came back other than they went in
+  std::vector<std::string> stateChanges;        // MXCSRs that came back other than they went in
+  std::vector<std::string> routinesOutOfState;  // game routines that ran in another MXCSR
 };
 
 Outcome RunScenes(uint32_t mxcsr) {
@@ -151,10 +157,21 @@ Outcome RunScenes(uint32_t mxcsr) {
     scene(sim::Host());
     const uint32_t before = _mm_getcsr();
     _mm_setcsr(mxcsr);
+    // The hooks too call the game's own routine, whenever the game calls them.
+    LocationNameHook(nullptr);
+    HoldSetHook(nullptr, 0);
+    HoldClearHook(nullptr, 0);
     ActivityTick(1.0f);
     const uint32_t after = _mm_getcsr();
     _mm_setcsr(before);
     if (after != mxcsr) outcome.stateChanges.push_back(std::to_string(after));
+    for (const sim::HostCall& call : sim::Host().calls) {
+      if ((call.mxcsr & ~kStickyFlags) != (mxcsr & ~kStickyFlags)) {
+        char seen[16];
+        std::snprintf(seen, sizeof seen, " 0x%04X", call.mxcsr);
+        outcome.routinesOutOfState.push_back(call.routine + std::string(seen));
+      }
+    }
     for (const fake::RecordedPresence& update : fake::Log().updates) {
       for (const auto* text :
            {&update.state, &update.details, &update.largeImageKey, &update.largeImageText,
@@ -166,10 +183,13 @@ Outcome RunScenes(uint32_t mxcsr) {
   return outcome;
 }
 
+// The plug-in computes in its own state, but the game's routines, the reader's and the hooks',
+// run in the one the game set: no game call is made while the plug-in's state is held.
 TEST(FloatingPointTest, TextsAreThoseOfTheDefaultStateUnderAnyMxcsrAndItComesBackExactly) {
   const Outcome reference = RunScenes(0x1F80);
   ASSERT_GT(reference.texts.size(), 6 * std::size(kScenes) - 1);
   EXPECT_TRUE(reference.stateChanges.empty());
+  EXPECT_TRUE(reference.routinesOutOfState.empty());
   const struct {
     const char* name;
     uint32_t mxcsr;
@@ -186,37 +206,9 @@ TEST(FloatingPointTest, TextsAreThoseOfTheDefaultStateUnderAnyMxcsrAndItComesBac
     const Outcome outcome = RunScenes(state.mxcsr);
     EXPECT_EQ(outcome.texts, reference.texts);
     EXPECT_TRUE(outcome.stateChanges.empty());
+    EXPECT_EQ(outcome.routinesOutOfState, std::vector<std::string>{});
   }
 }
-
-// While the tick composes it calls a game routine, and the game may call one of our hooks from
-// inside it; that hook calls the game's own routine in turn. Each routine must run, and go on
-// running, in the game's state; the composer gets the plug-in's back.
-TEST(FloatingPointTest, AHookInsideAGameRoutineLeavesTheRoutineInTheGameState) {
-  constexpr uint32_t kFlags = 0x3F;  // sticky exception flags, volatile across calls
-  const uint32_t saved = _mm_getcsr();
-  constexpr uint32_t kGame = 0x9FC0;
-  _mm_setcsr(kGame);
-  uint32_t inRoutine = 0, afterNestedHook = 0, composing = 0;
-  {
-    const host::PluginFloatingPoint plugin;
-    {
-      const host::GameFloatingPoint routine;
-      inRoutine = _mm_getcsr();
-      { const host::GameFloatingPoint hooksOwnRoutine; }
-      afterNestedHook = _mm_getcsr();
-    }
-    composing = _mm_getcsr();
-  }
-  const uint32_t returned = _mm_getcsr();
-  _mm_setcsr(saved);
-  EXPECT_EQ(inRoutine & ~kFlags, kGame);
-  EXPECT_EQ(afterNestedHook & ~kFlags, kGame);
-  EXPECT_EQ(composing & ~kFlags, host::kPluginMxcsr);
-  EXPECT_EQ(returned & ~kFlags, kGame);
-}
-
-constexpr uint32_t kStickyFlags = 0x3F;
 
 // Sets the x87 control word and MXCSR as discord-rpc.dll or the game may leave them.
 void LoadFloatingPoint(uint16_t x87Control, uint32_t mxcsr) {
@@ -303,9 +295,10 @@ TEST(FloatingPointTest, AfterALibraryCallThePluginComputesInItsOwnState) {
   EXPECT_EQ(afterLibrary, (FloatingPointSeen{0x007F, host::kPluginMxcsr}));
 }
 
-// The game may call a hooked routine on another thread, in a state of its own, while the main
-// thread is inside a handler: neither may leave a call, or run a game routine, in the other's.
-TEST(FloatingPointTest, EachThreadKeepsItsOwnGameState) {
+// The game may call a handler on another thread, in a state of its own, while the main thread
+// is inside one: each thread computes in the plug-in's state and gets its own back, whichever
+// guard ends first.
+TEST(FloatingPointTest, EachThreadGetsItsOwnStateBack) {
   const FloatingPointSeen saved = SeeFloatingPoint();
   constexpr FloatingPointSeen kMainGame = {0x007F, 0x9FC0};
   constexpr FloatingPointSeen kOtherGame = {0x027F, 0x1F00};
@@ -313,40 +306,31 @@ TEST(FloatingPointTest, EachThreadKeepsItsOwnGameState) {
   auto waitFor = [&phase](int wanted) {
     while (phase.load() != wanted) std::this_thread::yield();
   };
-  FloatingPointSeen otherInRoutine, otherAfterRoutine, otherAfterHandler;
+  FloatingPointSeen otherInside, otherReturned;
   std::thread other([&] {
     LoadFloatingPoint(kOtherGame.x87Control, kOtherGame.mxcsr);
     waitFor(1);
     {
-      const host::GameFloatingPoint routine;
-      otherInRoutine = SeeFloatingPoint();
-    }
-    otherAfterRoutine = SeeFloatingPoint();
-    {
       const host::PluginFloatingPoint plugin;
-      const host::GameFloatingPoint routine;
+      otherInside = SeeFloatingPoint();
     }
-    otherAfterHandler = SeeFloatingPoint();
+    otherReturned = SeeFloatingPoint();
     phase = 2;
   });
-  FloatingPointSeen mainInRoutine, mainReturned;
+  FloatingPointSeen mainInside, mainReturned;
   LoadFloatingPoint(kMainGame.x87Control, kMainGame.mxcsr);
   {
     const host::PluginFloatingPoint plugin;
     phase = 1;
     waitFor(2);
-    {
-      const host::GameFloatingPoint routine;
-      mainInRoutine = SeeFloatingPoint();
-    }
+    mainInside = SeeFloatingPoint();
   }
   mainReturned = SeeFloatingPoint();
   LoadFloatingPoint(saved.x87Control, saved.mxcsr);
   other.join();
-  EXPECT_EQ(otherInRoutine, kOtherGame);
-  EXPECT_EQ(otherAfterRoutine, kOtherGame);
-  EXPECT_EQ(otherAfterHandler, kOtherGame);
-  EXPECT_EQ(mainInRoutine, kMainGame);
+  EXPECT_EQ(otherInside, (FloatingPointSeen{kOtherGame.x87Control, host::kPluginMxcsr}));
+  EXPECT_EQ(otherReturned, kOtherGame);
+  EXPECT_EQ(mainInside, (FloatingPointSeen{kMainGame.x87Control, host::kPluginMxcsr}));
   EXPECT_EQ(mainReturned, kMainGame);
 }
 
