@@ -352,29 +352,28 @@ TEST_F(PresenceTest, AnySequenceOfTextsSendsWhatAPlainComparisonSends) {
   }
 }
 
-// A text given again as the slot last had it is known unchanged without converting it: the
-// slot's UTF-8 stays exactly as it is, bytes past its terminator included.
-TEST_F(PresenceTest, ATextGivenAgainInLatin1LeavesItsSlotAsItIs) {
+// Each slot keeps the text it was last given, cut to 127 bytes and zero after its terminator,
+// and the same text given again (wherever it lies, whatever follows byte 127) sends nothing.
+TEST_F(PresenceTest, EachSlotKeepsItsLastGivenTextCutAndZeroFilled) {
   Boot();
   const std::string latin1(127, '\xE9');
-  SetPresence(nullptr, nullptr, nullptr, nullptr, nullptr, latin1.c_str(), 0);
-  ASSERT_EQ(Updates().size(), 1u);
-  TextBuffer slotBefore;
-  std::memcpy(slotBefore, CurrentPresenceCache().current[kSmallImageTextSlot], kTextSize);
-  // Bytes past the terminator that a conversion would leave different.
-  std::string shorter(3, '\xE9');
+  const std::string shorter = "Murci\xE9lago";
+  const auto kept = [] {
+    return std::string(CurrentPresenceCache().given[kSmallImageTextSlot], kTextSize);
+  };
+  SetPresence(nullptr, nullptr, nullptr, nullptr, nullptr, (latin1 + "tail").c_str(), 0);
+  EXPECT_EQ(kept(), latin1 + '\0');
   SetPresence(nullptr, nullptr, nullptr, nullptr, nullptr, shorter.c_str(), 0);
+  EXPECT_EQ(kept(), shorter + std::string(kTextSize - shorter.size(), '\0'));
   SetPresence(nullptr, nullptr, nullptr, nullptr, nullptr, latin1.c_str(), 0);
   ASSERT_EQ(Updates().size(), 3u);
-  std::memcpy(slotBefore, CurrentPresenceCache().current[kSmallImageTextSlot], kTextSize);
 
   const test::PageEndBytes placed(latin1);
   SetPresence(nullptr, nullptr, nullptr, nullptr, nullptr, placed.data(), 0);
   SetPresence(nullptr, nullptr, nullptr, nullptr, nullptr, (latin1 + "tail").c_str(), 0);
   EXPECT_EQ(Updates().size(), 3u);
-  EXPECT_EQ(std::memcmp(slotBefore, CurrentPresenceCache().current[kSmallImageTextSlot], kTextSize),
-            0);
-  EXPECT_EQ(std::string(CurrentPresenceCache().given[kSmallImageTextSlot]), latin1);
+  EXPECT_EQ(kept(), latin1 + '\0');
+  EXPECT_EQ(CurrentPresenceCache().current[kSmallImageTextSlot], PlainUtf8(latin1.c_str()));
 }
 
 // Texts that differ in Latin-1 but not in what fits of their UTF-8: nothing new for Discord,
