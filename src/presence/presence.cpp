@@ -90,51 +90,73 @@ unsigned EndBits(__m128i block, std::size_t at) {
          (at == kLastBlock ? kByte127 : 0u);
 }
 
-// Whether a text is the one its slot was last given, cut to 127 bytes as the slot keeps it:
-// then the slot's UTF-8, which is that text's conversion, is already right, whatever bytes the
-// text has. Compared a block at a time up to the text's terminator.
-bool SameAsGiven(const char* text, const TextBuffer& given) {
+// Where a text first differs from the one its slot was last given, and whether every byte
+// before that is plain ASCII. A text equal to it up to 127 bytes, the slot's cut, is the same
+// text, whatever bytes it has: the slot's UTF-8, which is that text's conversion, is right.
+constexpr std::size_t kSame = kTextSize;
+struct Difference {
+  std::size_t at;
+  bool plainBefore;
+};
+
+// Compared a block at a time up to the text's terminator.
+Difference DifferenceFromGiven(const char* text, const TextBuffer& given) {
+  unsigned highBefore = 0;
   for (std::size_t at = 0;; at += kTextBlock) {
     const __m128i block = GivenBlock(text, at);
     const unsigned differs =
         ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, LoadBlock(given + at)))) &
         (at == kLastBlock ? 0xFFFFu & ~kByte127 : 0xFFFFu);
     const unsigned stops = differs | EndBits(block, at);
+    const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(block));
+    if (stops == 0) {
+      highBefore |= high;
+      continue;
+    }
     // The texts part at the first byte that differs, or end together at the first end.
-    if (stops != 0) return (differs & stops & (0u - stops)) == 0;
+    const unsigned stop = stops & (0u - stops);
+    if ((differs & stop) == 0) return {kSame, false};
+    return {at + static_cast<std::size_t>(__builtin_ctz(stops)),
+            (highBefore | (high & (stop - 1))) == 0};
   }
 }
 
-// Stores a text as its slot's given text: at most 127 bytes and the terminator, zeros after.
-void KeepGiven(TextBuffer& given, const char* text) {
-  const __m128i indices = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-  bool ended = false;
-  for (std::size_t at = 0; at < kTextSize; at += kTextBlock) {
-    __m128i block = _mm_setzero_si128();
-    if (!ended) {
-      block = GivenBlock(text, at);
-      const unsigned ends = EndBits(block, at);
-      if (ends != 0) {
-        const char length = static_cast<char>(__builtin_ctz(ends));
-        block = _mm_and_si128(block, _mm_cmplt_epi8(indices, _mm_set1_epi8(length)));
-        ended = true;
-      }
+// Stores a text as its slot's given text: at most 127 bytes and the terminator, from the block
+// of `from` on (those before it hold the text already). Bytes past the terminator are left as
+// they come, from the text's block or an older given text: no comparison reaches them, as it
+// stops at the first byte that differs or ends the text.
+void KeepGiven(TextBuffer& given, const char* text, std::size_t from) {
+  for (std::size_t at = from - from % kTextBlock;; at += kTextBlock) {
+    __m128i block = GivenBlock(text, at);
+    const unsigned ends = EndBits(block, at);
+    if (at == kLastBlock) {
+      block = _mm_and_si128(
+          block, _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0));
     }
     _mm_storeu_si128(reinterpret_cast<__m128i*>(given + at), block);
+    if (ends != 0) return;
   }
 }
 
-// Where a new text's UTF-8 is written before it is compared with the slot's. Its bytes past
-// the terminator are zeros of load time or an earlier conversion's, never undefined memory,
-// and SameFrom masks them off. Only a publish writes it, so the cache's rule above (one
-// publish at a time) holds for it too.
+// Where a new text's UTF-8 is written when it may be the slot's after all. Its bytes past the
+// terminator are zeros of load time or an earlier conversion's, never undefined memory, and
+// SameFrom masks them off. Only a publish writes it, so the cache's rule above (one publish at
+// a time) holds for it too.
 TextBuffer converted;
 
-// Makes a text the slot's given text and its conversion the slot's text; whether that changed
-// what Discord is shown. Two texts that differ only past what fits in 127 bytes of UTF-8 are
-// the same text for Discord.
-bool TakeText(int slot, const char* text) {
-  KeepGiven(cache.given[slot], text);
+// Makes a text, which differs from its slot's given text as found, the slot's given text and
+// its conversion the slot's text; whether that changed what Discord is shown.
+bool TakeText(int slot, const char* text, Difference difference) {
+  KeepGiven(cache.given[slot], text, difference.at);
+  // After a plain start the bytes at the difference are at the same place in UTF-8, and
+  // whichever of them is a letter fits: the new text is shown differently, and only its rest
+  // needs writing.
+  if (difference.plainBefore && difference.at + 2 < kTextSize) {
+    ToDiscordText(cache.current[slot], cache.given[slot], difference.at);
+    return true;
+  }
+  // Else the two may differ only past what fits in 127 bytes of UTF-8: then they are the same
+  // text for Discord.
   ToDiscordText(converted, cache.given[slot]);
   if (SameFrom(converted, cache.current[slot], 0)) return false;
   CopyBlocks(cache.current[slot], converted, kTextSize);
@@ -162,15 +184,15 @@ void SetPresenceAlone(const char* const (&texts)[kPresenceSlots], int64_t startT
   if (Bound()) {
     for (int slot = 0; slot < kPresenceSlots; ++slot) {
       const char* const text = texts[slot];
-      if (text != nullptr && !SameAsGiven(text, cache.given[slot])) {
-        changed = TakeText(slot, text) || changed;
-      }
+      if (text == nullptr) continue;
+      const Difference difference = DifferenceFromGiven(text, cache.given[slot]);
+      if (difference.at != kSame) changed = TakeText(slot, text, difference) || changed;
     }
   } else {
     for (const char* const text : texts) changed = changed || (text != nullptr && *text != '\0');
     if (changed) {
       for (int slot = 0; slot < kPresenceSlots; ++slot) {
-        if (texts[slot] != nullptr) TakeText(slot, texts[slot]);
+        if (texts[slot] != nullptr) TakeText(slot, texts[slot], {0, true});
       }
     }
   }

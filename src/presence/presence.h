@@ -25,7 +25,7 @@ struct PresenceCache {
   alignas(8) unsigned char beyondRecord[64];
   // The texts as Discord is given them: in UTF-8, converted from the game's Latin-1.
   TextBuffer current[kPresenceSlots];
-  // Each slot's text as the composer last gave it, in Latin-1: at most 127 bytes, then zeros.
+  // Each slot's text as the composer last gave it, in Latin-1: at most 127 bytes, terminated.
   // The slot's UTF-8 is its conversion, so the same text given again is found unchanged
   // without converting it.
   TextBuffer given[kPresenceSlots];

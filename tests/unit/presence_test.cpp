@@ -352,19 +352,21 @@ TEST_F(PresenceTest, AnySequenceOfTextsSendsWhatAPlainComparisonSends) {
   }
 }
 
-// Each slot keeps the text it was last given, cut to 127 bytes and zero after its terminator,
-// and the same text given again (wherever it lies, whatever follows byte 127) sends nothing.
-TEST_F(PresenceTest, EachSlotKeepsItsLastGivenTextCutAndZeroFilled) {
+// Each slot keeps the text it was last given, cut to 127 bytes, and the same text given again
+// (wherever it lies, whatever follows byte 127) sends nothing.
+TEST_F(PresenceTest, EachSlotKeepsItsLastGivenTextCut) {
   Boot();
   const std::string latin1(127, '\xE9');
   const std::string shorter = "Murci\xE9lago";
   const auto kept = [] {
-    return std::string(CurrentPresenceCache().given[kSmallImageTextSlot], kTextSize);
+    const char* const given = CurrentPresenceCache().given[kSmallImageTextSlot];
+    EXPECT_EQ(given[kTextSize - 1], '\0');
+    return std::string(given);
   };
   SetPresence(nullptr, nullptr, nullptr, nullptr, nullptr, (latin1 + "tail").c_str(), 0);
-  EXPECT_EQ(kept(), latin1 + '\0');
+  EXPECT_EQ(kept(), latin1);
   SetPresence(nullptr, nullptr, nullptr, nullptr, nullptr, shorter.c_str(), 0);
-  EXPECT_EQ(kept(), shorter + std::string(kTextSize - shorter.size(), '\0'));
+  EXPECT_EQ(kept(), shorter);
   SetPresence(nullptr, nullptr, nullptr, nullptr, nullptr, latin1.c_str(), 0);
   ASSERT_EQ(Updates().size(), 3u);
 
@@ -372,7 +374,7 @@ TEST_F(PresenceTest, EachSlotKeepsItsLastGivenTextCutAndZeroFilled) {
   SetPresence(nullptr, nullptr, nullptr, nullptr, nullptr, placed.data(), 0);
   SetPresence(nullptr, nullptr, nullptr, nullptr, nullptr, (latin1 + "tail").c_str(), 0);
   EXPECT_EQ(Updates().size(), 3u);
-  EXPECT_EQ(kept(), latin1 + '\0');
+  EXPECT_EQ(kept(), latin1);
   EXPECT_EQ(CurrentPresenceCache().current[kSmallImageTextSlot], PlainUtf8(latin1.c_str()));
 }
 
