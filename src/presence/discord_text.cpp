@@ -1,13 +1,42 @@
 #include "presence/discord_text.h"
 
+#include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "text/text_blocks.h"
 
 namespace tarvesk {
+namespace {
+
+// Each Latin-1 byte's UTF-8 as the two bytes stored for it, in memory order: a plain byte and
+// a zero (which the next byte or the terminator overwrites), or the two bytes of U+0080-U+00FF.
+constexpr std::array<uint16_t, 256> kUtf8Pairs = [] {
+  std::array<uint16_t, 256> pairs{};
+  for (unsigned c = 0; c < 256; ++c) {
+    pairs[c] =
+        static_cast<uint16_t>(c < 0x80 ? c : (0xC0u | (c >> 6)) | (0x80u | (c & 0x3Fu)) << 8);
+  }
+  return pairs;
+}();
+
+// Writes the UTF-8 of `count` bytes of text, none of them the terminator, where there is room
+// for two bytes each: a fixed few steps a byte, whatever mix of plain and high bytes.
+std::size_t WritePairs(char* target, const char* text, std::size_t count) {
+  std::size_t length = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    std::memcpy(target + length, &kUtf8Pairs[c], 2);
+    length += 1 + (c >> 7);
+  }
+  return length;
+}
+
+}  // namespace
 
 void ToDiscordText(TextBuffer& target, const char* text, std::size_t from) {
   constexpr std::size_t kRoom = kTextSize - 1;
+  const char* const start = text;
   std::size_t length = from;
   text += from;
   while (length < kRoom) {
@@ -29,6 +58,15 @@ void ToDiscordText(TextBuffer& target, const char* text, std::size_t from) {
           text += kTextBlock;
           continue;
         }
+        // A block with high bytes and no terminator goes over as pairs, as far as two bytes
+        // each are sure to fit.
+        const std::size_t pairs = (kRoom - length) / 2;
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_setzero_si128())) == 0 && pairs > 0) {
+          const std::size_t count = pairs < kTextBlock ? pairs : kTextBlock;
+          length += WritePairs(target + length, text, count);
+          text += count;
+          continue;
+        }
         // From the run's end on, the bytes up to the block's last high byte go one at a time:
         // a block loaded at each of them would only find the next one. (A high byte past the
         // terminator may count; the terminator ends the text before it is reached.)
@@ -43,6 +81,19 @@ void ToDiscordText(TextBuffer& target, const char* text, std::size_t from) {
           plain -= kTextBlock / 2;
         }
         for (; plain > 0; --plain) target[length++] = *text++;
+      }
+    } else if (length == static_cast<std::size_t>(text - start)) {
+      // All plain so far, less than a block of room left: the last block of the room, loaded
+      // back over bytes already written, fills it at once if it is plain too (the text's 127
+      // bytes, no more, as the last one is the room's end).
+      const char* const last = text - (kTextBlock - (kRoom - length));
+      if (BlockInPage(last)) {
+        const __m128i block = LoadTextBlock(last);
+        if (EndOrHighBits(block) == 0) {
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(target + kRoom - kTextBlock), block);
+          target[kRoom] = '\0';
+          return;
+        }
       }
     }
     // At least the byte that ended the run; the terminator or a cut ends the text.

@@ -7,7 +7,6 @@
 
 #include "host/floating_point.h"
 #include "presence/discord_text.h"
-#include "presence/fixed_texts.h"
 #include "presence/presence_lock.h"
 #include "tables/image_keys.h"
 #include "text/text_blocks.h"
@@ -42,8 +41,6 @@ namespace {
 PresenceCache cache;
 static_assert(offsetof(PresenceCache, beyondRecord) == sizeof(DiscordRichPresence),
               "the zeroed space follows the record directly");
-// Found once, at load: the plug-in's image does not move.
-const FixedTexts fixedTexts = FindFixedTexts();
 // PresenceEpoch's value, and the count it is taken from.
 std::atomic<uint32_t> epoch{0};
 uint32_t epochs = 0;
@@ -76,96 +73,98 @@ bool SameFrom(const TextBuffer& a, const TextBuffer& b, std::size_t at) {
   }
 }
 
-// Where SameConverted writes a text's conversion. The conversion writes only from `at` to the
-// terminator, but SameFrom loads whole blocks; the bytes it loads and masks off are then the
-// zeros of load time or an earlier conversion's, never undefined memory. Kept here rather than
-// zeroed on the stack for each call, which would cost a store per block on every compare of
-// such a text. Only a publish writes it, so the cache's rule above (one publish at a time)
-// holds for it too.
+// The blocks of a slot's text are at 0, 16, ... 112. In the last one, the bit of byte 127
+// stands for the end of every text: a slot keeps at most 127 bytes of one.
+constexpr std::size_t kLastBlock = kTextSize - kTextBlock;
+constexpr unsigned kByte127 = 1u << (kTextBlock - 1);
+
+// The bytes of a given text from `at` on, read no further than its terminator allows and never
+// its byte 127.
+__m128i GivenBlock(const char* text, std::size_t at) {
+  return LoadTextPart(text + at, kTextSize - 1 - at);
+}
+
+// Bit i set where byte i of a block of a text is its terminator, or byte 127.
+unsigned EndBits(__m128i block, std::size_t at) {
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_setzero_si128()))) |
+         (at == kLastBlock ? kByte127 : 0u);
+}
+
+// Where a text first differs from the one its slot was last given, and whether every byte
+// before that is plain ASCII. A text equal to it up to 127 bytes, the slot's cut, is the same
+// text, whatever bytes it has: the slot's UTF-8, which is that text's conversion, is right.
+constexpr std::size_t kSame = kTextSize;
+struct Difference {
+  std::size_t at;
+  bool plainBefore;
+};
+
+// Compared a block at a time up to the text's terminator.
+Difference DifferenceFromGiven(const char* text, const TextBuffer& given) {
+  unsigned highBefore = 0;
+  for (std::size_t at = 0;; at += kTextBlock) {
+    const __m128i block = GivenBlock(text, at);
+    const unsigned differs =
+        ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, LoadBlock(given + at)))) &
+        (at == kLastBlock ? 0xFFFFu & ~kByte127 : 0xFFFFu);
+    const unsigned stops = differs | EndBits(block, at);
+    const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(block));
+    if (stops == 0) {
+      highBefore |= high;
+      continue;
+    }
+    // The texts part at the first byte that differs, or end together at the first end.
+    const unsigned stop = stops & (0u - stops);
+    if ((differs & stop) == 0) return {kSame, false};
+    return {at + static_cast<std::size_t>(__builtin_ctz(stops)),
+            (highBefore | (high & (stop - 1))) == 0};
+  }
+}
+
+// Stores a text as its slot's given text: at most 127 bytes and the terminator, from the block
+// of `from` on (those before it hold the text already). Bytes past the terminator are left as
+// they come, from the text's block or an older given text: no comparison reaches them, as it
+// stops at the first byte that differs or ends the text.
+void KeepGiven(TextBuffer& given, const char* text, std::size_t from) {
+  for (std::size_t at = from - from % kTextBlock;; at += kTextBlock) {
+    __m128i block = GivenBlock(text, at);
+    const unsigned ends = EndBits(block, at);
+    if (at == kLastBlock) {
+      block = _mm_and_si128(
+          block, _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(given + at), block);
+    if (ends != 0) return;
+  }
+}
+
+// Where a new text's UTF-8 is written when it may be the slot's after all. Its bytes past the
+// terminator are zeros of load time or an earlier conversion's, never undefined memory, and
+// SameFrom masks them off. Only a publish writes it, so the cache's rule above (one publish at
+// a time) holds for it too.
 TextBuffer converted;
 
-// A text with a byte of 0x80 or above at `at`, whose bytes before it are ASCII and the same
-// as the slot's: the rest is compared in the form it would be stored in.
-[[gnu::noinline]] bool SameConverted(const char* text, const TextBuffer& slot, std::size_t at) {
-  ToDiscordText(converted, text, at);
-  return SameFrom(converted, slot, at);
-}
-
-// Where a text first differs from a slot, or kSame. Texts are compared in the form they are
-// stored in: in UTF-8 and cut to 127 bytes. Plain ASCII is its own UTF-8, so it is compared
-// in place; a byte of 0x80 or above sends the text to the conversion. The bytes before a
-// difference are plain ASCII and the same in both, so writing the text into the slot can
-// start there.
-constexpr std::size_t kSame = kTextSize;
-constexpr std::size_t kCompared = kTextSize - 1;
-
-// The answer at the first byte where the text stops being the slot's plain ASCII: it differs
-// there, ends there, or has a byte of 0x80 or above there.
-std::size_t DifferenceAt(const char* text, const TextBuffer& slot, std::size_t at) {
-  const unsigned char c = static_cast<unsigned char>(text[at]);
-  if (c != static_cast<unsigned char>(slot[at])) {
-    return c >= 0x80 && SameConverted(text, slot, at) ? kSame : at;
+// Makes a text, which differs from its slot's given text as found, the slot's given text and
+// its conversion the slot's text; whether that changed what Discord is shown.
+bool TakeText(int slot, const char* text, Difference difference) {
+  KeepGiven(cache.given[slot], text, difference.at);
+  // After a plain start the bytes at the difference are at the same place in UTF-8, and
+  // whichever of them is a letter fits: the new text is shown differently, and only its rest
+  // needs writing.
+  if (difference.plainBefore && difference.at + 2 < kTextSize) {
+    ToDiscordText(cache.current[slot], cache.given[slot], difference.at);
+    return true;
   }
-  return c == 0 || SameConverted(text, slot, at) ? kSame : at;
+  // Else the two may differ only past what fits in 127 bytes of UTF-8: then they are the same
+  // text for Discord.
+  ToDiscordText(converted, cache.given[slot]);
+  if (SameFrom(converted, cache.current[slot], 0)) return false;
+  CopyBlocks(cache.current[slot], converted, kTextSize);
+  return true;
 }
 
-// Bit i set where byte i of the text and the slot stop the equal plain-ASCII run; only the
-// lowest set bit is meaningful. Sixteen bytes in one go where the text's block can be loaded,
-// else byte by byte up to the first such byte, never past it (the next byte may be unmapped).
-[[gnu::noinline]] unsigned StopBitsByByte(const char* text, const char* slot) {
-  for (std::size_t i = 0; i < kTextBlock; ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c != static_cast<unsigned char>(slot[i]) || c == 0 || c >= 0x80) return 1u << i;
-  }
-  return 0;
-}
-
-unsigned StopBits(const char* text, const char* slot) {
-  if (!BlockInPage(text)) return StopBitsByByte(text, slot);
-  const __m128i block = LoadTextBlock(text);
-  const __m128i stored = LoadBlock(slot);
-  const __m128i samePlain = _mm_and_si128(PlainBytes(block), _mm_cmpeq_epi8(block, stored));
-  return ~static_cast<unsigned>(_mm_movemask_epi8(samePlain)) & 0xFFFFu;
-}
-
-// The blocks cover bytes 0 to 126, the last one overlapping its neighbour so that neither the
-// text nor the slot is read past byte 126 (the slot's byte 127 is its terminator).
-std::size_t DifferenceFrom(const char* text, const TextBuffer& slot) {
-  constexpr std::size_t kLastBlock = kCompared - kTextBlock;
-  std::size_t at = 0;
-  unsigned stops = 0;
-  for (; at < kLastBlock && stops == 0; at += kTextBlock) stops = StopBits(text + at, slot + at);
-  if (stops != 0) {
-    at -= kTextBlock;
-  } else {
-    at = kLastBlock;
-    stops = StopBits(text + at, slot + at);
-    if (stops == 0) return kSame;
-  }
-  return DifferenceAt(text, slot, at + static_cast<std::size_t>(__builtin_ctz(stops)));
-}
-
-// Whether the record points at the slot, which decides what its text was last sent as. Once
-// bound, the snapshot would copy the current slot into the last-sent copy on every call, and
-// a current slot only ever changes together with an update; so the current slot is that
-// copy, and comparing with it directly saves copying all six slots on every publish. Before
-// binding the last-sent copy stands as it is.
-bool Bound(int slot) { return cache.record.*kSlotFields[slot] != nullptr; }
-
-// Where a given text first differs from what its slot last sent, or kSame. A bound slot that
-// holds a fixed text is not compared with the same text again.
-std::size_t SlotDifference(int slot, const char* text) {
-  if (!Bound(slot)) return DifferenceFrom(text, cache.lastSent[slot]);
-  if (text == cache.heldFrom[slot]) return kSame;
-  const std::size_t from = DifferenceFrom(text, cache.current[slot]);
-  if (from == kSame && fixedTexts.Holds(text)) cache.heldFrom[slot] = text;
-  return from;
-}
-
-void WriteSlot(int slot, const char* text, std::size_t from) {
-  ToDiscordText(cache.current[slot], text, from);
-  cache.heldFrom[slot] = fixedTexts.Holds(text) ? text : nullptr;
-}
+// Whether the record points at the slots (StartDiscordSession binds all six at once).
+bool Bound() { return cache.record.state != nullptr; }
 
 // The library may leave the floating-point unit as it likes (modified builds do): the caller
 // gets its own state back (floating_point.h).
@@ -175,34 +174,29 @@ void SendRecord() {
 }
 
 // Runs with the cache to itself: under the lock, or on the game's thread after the start-up.
+// Once bound, the current slots are what was last sent (a slot changes only together with an
+// update), so each given text is compared with its slot; every given text that changed what
+// Discord is shown is stored, and one update sends them all (storing the unchanged ones too
+// would change nothing). Before binding, the updates carried no texts, so what was last sent
+// is empty in every slot: any text that is not empty is a change, and then all are stored.
 void SetPresenceAlone(const char* const (&texts)[kPresenceSlots], int64_t startTime) {
-  int firstChanged = kPresenceSlots;
-  std::size_t from = kSame;
-  for (int slot = 0; slot < kPresenceSlots; ++slot) {
-    if (texts[slot] == nullptr) continue;
-    from = SlotDifference(slot, texts[slot]);
-    if (from != kSame) {
-      firstChanged = slot;
-      break;
-    }
-  }
-
-  if (firstChanged < kPresenceSlots) {
+  bool changed = false;
+  if (Bound()) {
     for (int slot = 0; slot < kPresenceSlots; ++slot) {
-      if (texts[slot] == nullptr) continue;
-      // A bound slot that already holds its text (found so above, or found so now) is left
-      // as it is: writing it again would change nothing. Before binding, the comparison was
-      // with the last-sent copy, so every given slot is written.
-      if (!Bound(slot)) {
-        WriteSlot(slot, texts[slot], 0);
-        continue;
-      }
-      if (slot < firstChanged) continue;
-      if (slot > firstChanged) from = SlotDifference(slot, texts[slot]);
-      if (from != kSame) WriteSlot(slot, texts[slot], from);
+      const char* const text = texts[slot];
+      if (text == nullptr) continue;
+      const Difference difference = DifferenceFromGiven(text, cache.given[slot]);
+      if (difference.at != kSame) changed = TakeText(slot, text, difference) || changed;
     }
-    SendRecord();
+  } else {
+    for (const char* const text : texts) changed = changed || (text != nullptr && *text != '\0');
+    if (changed) {
+      for (int slot = 0; slot < kPresenceSlots; ++slot) {
+        if (texts[slot] != nullptr) TakeText(slot, texts[slot], {0, true});
+      }
+    }
   }
+  if (changed) SendRecord();
 
   if (startTime != 0) {
     cache.record.startTimestamp = startTime;

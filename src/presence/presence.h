@@ -25,10 +25,10 @@ struct PresenceCache {
   alignas(8) unsigned char beyondRecord[64];
   // The texts as Discord is given them: in UTF-8, converted from the game's Latin-1.
   TextBuffer current[kPresenceSlots];
-  TextBuffer lastSent[kPresenceSlots];
-  // The fixed text (fixed_texts.h) a current slot was last written from or found to hold, or
-  // null: giving that slot the same pointer again is giving it the same text.
-  const char* heldFrom[kPresenceSlots];
+  // Each slot's text as the composer last gave it, in Latin-1: at most 127 bytes, terminated.
+  // The slot's UTF-8 is its conversion, so the same text given again is found unchanged
+  // without converting it.
+  TextBuffer given[kPresenceSlots];
 };
 
 // Publishes the texts that are given (null leaves a slot alone, "" clears it) when any of them

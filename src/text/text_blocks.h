@@ -74,6 +74,21 @@ inline bool BlockInPage(const char* at) {
   return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
 }
 
+// The 16 bytes of a text from `at`, where every byte before `at` is part of the text: a block
+// at once where BlockInPage holds, else byte by byte up to the terminator and never `most`
+// bytes or more (the rest of the block is then zero). Either way only the bytes up to the
+// terminator and before `most` are the text's; the caller masks off the others.
+[[gnu::noinline]] inline __m128i LoadTextBytes(const char* at, std::size_t most) {
+  alignas(kTextBlock) char bytes[kTextBlock] = {};
+  const std::size_t count = most < kTextBlock ? most : kTextBlock;
+  for (std::size_t i = 0; i < count && (bytes[i] = at[i]) != '\0'; ++i) {
+  }
+  return _mm_load_si128(reinterpret_cast<const __m128i*>(bytes));
+}
+inline __m128i LoadTextPart(const char* at, std::size_t most) {
+  return BlockInPage(at) ? LoadTextBlock(at) : LoadTextBytes(at, most);
+}
+
 // 0xFF where a byte of the block is plain ASCII, 0x01 to 0x7F (as signed bytes, exactly those
 // above 0): not the terminator, and not a byte of 0x80 or above that needs converting.
 inline __m128i PlainBytes(__m128i block) { return _mm_cmpgt_epi8(block, _mm_setzero_si128()); }

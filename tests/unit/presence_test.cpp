@@ -2,16 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "fake_discord.h"
 #include "page_end_bytes.h"
-#include "presence/fixed_texts.h"
 #include "tables/image_keys.h"
 
 namespace tarvesk {
@@ -351,8 +352,122 @@ TEST_F(PresenceTest, AnySequenceOfTextsSendsWhatAPlainComparisonSends) {
   }
 }
 
-// A slot given the same literal again is not compared again; a slot written from anything
-// else in between is, and so is a buffer that holds the same text under the same pointer.
+// Each slot keeps the text it was last given, cut to 127 bytes, and the same text given again
+// (wherever it lies, whatever follows byte 127) sends nothing.
+TEST_F(PresenceTest, EachSlotKeepsItsLastGivenTextCut) {
+  Boot();
+  const std::string latin1(127, '\xE9');
+  const std::string shorter = "Murci\xE9lago";
+  const auto kept = [] {
+    const char* const given = CurrentPresenceCache().given[kSmallImageTextSlot];
+    EXPECT_EQ(given[kTextSize - 1], '\0');
+    return std::string(given);
+  };
+  SetPresence(nullptr, nullptr, nullptr, nullptr, nullptr, (latin1 + "tail").c_str(), 0);
+  EXPECT_EQ(kept(), latin1);
+  SetPresence(nullptr, nullptr, nullptr, nullptr, nullptr, shorter.c_str(), 0);
+  EXPECT_EQ(kept(), shorter);
+  SetPresence(nullptr, nullptr, nullptr, nullptr, nullptr, latin1.c_str(), 0);
+  ASSERT_EQ(Updates().size(), 3u);
+
+  const test::PageEndBytes placed(latin1);
+  SetPresence(nullptr, nullptr, nullptr, nullptr, nullptr, placed.data(), 0);
+  SetPresence(nullptr, nullptr, nullptr, nullptr, nullptr, (latin1 + "tail").c_str(), 0);
+  EXPECT_EQ(Updates().size(), 3u);
+  EXPECT_EQ(kept(), latin1);
+  EXPECT_EQ(CurrentPresenceCache().current[kSmallImageTextSlot], PlainUtf8(latin1.c_str()));
+}
+
+// Texts that differ in Latin-1 but not in what fits of their UTF-8: nothing new for Discord,
+// whichever slot they are in and whatever comes before or after them.
+TEST_F(PresenceTest, TextsDifferentOnlyPastTheUtf8CutSendNothing) {
+  Boot();
+  const std::string tail126(126, 'x');
+  // 127 bytes of UTF-8 already: a plain letter more does not fit either.
+  const std::string full = std::string(61, 'a') + std::string(33, '\xE9');
+  const struct {
+    const char* what;
+    std::string first;
+    std::string second;
+  } cases[] = {
+      {"a last letter that does not fit", tail126 + "\xE9", tail126 + "\xE8"},
+      {"high bytes past the cut", std::string(64, '\xE9'), std::string(63, '\xE9') + "\xC0"},
+      {"plain past the cut", full, full + "q"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetPresence("same", c.first.c_str(), nullptr, nullptr, nullptr, "after", 0);
+    fake::ResetDiscord();
+    SetPresence("same", c.second.c_str(), nullptr, nullptr, nullptr, "after", 0);
+    EXPECT_TRUE(Updates().empty());
+    // The slot now holds the second text's form: giving it again is no change either.
+    SetPresence(nullptr, c.second.c_str(), nullptr, nullptr, nullptr, nullptr, 0);
+    EXPECT_TRUE(Updates().empty());
+    // Any other text after it in the same publish is still seen.
+    SetPresence(nullptr, c.second.c_str(), nullptr, nullptr, nullptr, "changed", 0);
+    ASSERT_EQ(Updates().size(), 1u);
+    EXPECT_EQ(Updates()[0].smallImageText, "changed");
+    EXPECT_EQ(Updates()[0].details, PlainUtf8(c.first.c_str()));
+  }
+}
+
+// One or two changed slots among unchanged ones in Latin-1 or ASCII: each changed slot is
+// written and sent, wherever it stands, and the unchanged ones keep their text.
+TEST_F(PresenceTest, ChangedTextsAmongUnchangedOnesAreAllSent) {
+  Boot();
+  const std::string car = "Lamborghini Murci\xE9lago " + std::string(100, '\xE9');
+  const char* const shown[kPresenceSlots] = {"1st Place", "Circuit",         "race_circuit",
+                                             car.c_str(), "car_lamborghini", car.c_str()};
+  SetPresence(shown[0], shown[1], shown[2], shown[3], shown[4], shown[5], 0);
+  for (int first = 0; first < kPresenceSlots; ++first) {
+    for (int second = first; second < kPresenceSlots; ++second) {
+      SCOPED_TRACE(testing::Message() << "slots " << first << " and " << second);
+      const char* texts[kPresenceSlots];
+      std::copy(std::begin(shown), std::end(shown), texts);
+      texts[first] = "new \xE9";
+      texts[second] = "new \xE9";
+      fake::ResetDiscord();
+      SetPresence(texts[0], texts[1], texts[2], texts[3], texts[4], texts[5], 0);
+      const auto updates = Updates();
+      ASSERT_EQ(updates.size(), 1u);
+      const RecordedPresence& sent = updates[0];
+      const std::optional<std::string> fields[kPresenceSlots] = {
+          sent.state,          sent.details,       sent.largeImageKey,
+          sent.largeImageText, sent.smallImageKey, sent.smallImageText};
+      for (int slot = 0; slot < kPresenceSlots; ++slot) {
+        EXPECT_EQ(fields[slot], PlainUtf8(texts[slot])) << "slot " << slot;
+      }
+      // Back as it was: one more update.
+      SetPresence(shown[0], shown[1], shown[2], shown[3], shown[4], shown[5], 0);
+      ASSERT_EQ(Updates().size(), 2u);
+      EXPECT_EQ(Updates()[1].details, PlainUtf8(shown[1]));
+      EXPECT_EQ(Updates()[1].smallImageText, PlainUtf8(shown[5]));
+    }
+  }
+}
+
+// After a restart the slots' given texts are gone with their UTF-8: the first publish compares
+// with empty slots again, and a text the slot held before the restart is new.
+TEST_F(PresenceTest, ResetForgetsTheGivenTexts) {
+  Boot();
+  const std::string name = std::string(120, '\xE9');
+  SetPresence(nullptr, name.c_str(), nullptr, nullptr, nullptr, nullptr, 0);
+  ResetPresenceCache();
+  fake::ResetDiscord();
+  const PresenceCache& cache = CurrentPresenceCache();
+  for (int slot = 0; slot < kPresenceSlots; ++slot) {
+    EXPECT_EQ(std::string(cache.given[slot], kTextSize), std::string(kTextSize, '\0'));
+  }
+  StartDiscordSession();
+  fake::ResetDiscord();
+  SetPresence(nullptr, name.c_str(), nullptr, nullptr, nullptr, nullptr, 0);
+  ASSERT_EQ(Updates().size(), 1u);
+  EXPECT_EQ(Updates()[0].details, PlainUtf8(name.c_str()));
+  EXPECT_EQ(Updates()[0].largeImageKey, "game_logo");
+}
+
+// The same pointer given again is not the same text once the slot was written from anything
+// else in between, nor once the buffer behind it changed.
 TEST_F(PresenceTest, ALiteralGivenAgainIsStillComparedAfterTheSlotChanged) {
   Boot();
   TextBuffer buffer;
@@ -387,32 +502,6 @@ TEST_F(PresenceTest, ALiteralGivenAgainIsStillComparedAfterTheSlotChanged) {
   ASSERT_EQ(updates.size(), 2u);
   EXPECT_EQ(updates[0].largeImageText, "Busted");
   EXPECT_EQ(updates[1].largeImageText, "Pursuit");
-}
-
-// Only what the plug-in cannot write counts as fixed: its literals and const tables, not its
-// buffers, wherever they live.
-TEST(FixedTextsTest, HoldsLiteralsAndTablesButNoBuffer) {
-  static TextBuffer globalBuffer = "Pursuit";
-  TextBuffer stackBuffer = "Pursuit";
-  const std::string heapText = "Pursuit";
-  const FixedTexts fixed = FindFixedTexts();
-  const struct {
-    const char* what;
-    const char* text;
-    bool holds;
-  } cases[] = {
-      {"a literal", "Pursuit", true},
-      {"a table's text", kGameTitle, true},
-      {"the application id", kDiscordApplicationId, true},
-      {"a global buffer", globalBuffer, false},
-      {"a buffer on the stack", stackBuffer, false},
-      {"the heap", heapText.c_str(), false},
-      {"null", nullptr, false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(fixed.Holds(c.text), c.holds);
-  }
 }
 
 }  // namespace
