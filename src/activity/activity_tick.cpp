@@ -69,8 +69,16 @@ void Keep(uint32_t epoch, uint32_t locationUpdates, int32_t holdFlag) {
   kept.holdFlag = holdFlag;
 }
 
-// Out of line: ActivityTick is flattened for its steady path, which never composes.
-[[gnu::noinline]] void ComposeAndPublish() {
+// Out of line: ActivityTick is flattened for its steady path, which never keeps or composes.
+// Keeping here also keeps the steady compares of the readings apart from the copy that
+// follows them: inlined together, the compiler loads each block once for both and holds
+// what it loaded on the stack through the compares.
+[[gnu::noinline]] void KeepComposeAndPublish(uint32_t epoch, uint32_t locationUpdates,
+                                             int32_t holdFlag) {
+  Keep(epoch, locationUpdates, holdFlag);
+  // Composing computes in the default floating-point state, whatever the game set; nothing
+  // from here on calls the game, which must never run in that state (floating_point.h).
+  const host::PluginFloatingPoint floatingPoint;
   // The hook may give a new name while this tick publishes (another of the game's threads
   // may call it); the copy keeps one name for the whole tick. Taken after the count, so the
   // name is never older than the count kept with it.
@@ -99,13 +107,9 @@ void Keep(uint32_t epoch, uint32_t locationUpdates, int32_t holdFlag) {
   // takes the plug-in's for its one float test), so a steady tick never switches it.
   ReadGame(now, {.text = kept.carName, .length = kept.carNameLength});
   const uint32_t epoch = PresenceEpoch();
-  if (Steady(epoch, locationUpdates, holdFlag)) return result;
-
-  Keep(epoch, locationUpdates, holdFlag);
-  // Composing computes in the default floating-point state, whatever the game set; nothing
-  // from here on calls the game, which must never run in that state (floating_point.h).
-  const host::PluginFloatingPoint floatingPoint;
-  ComposeAndPublish();
+  if (!Steady(epoch, locationUpdates, holdFlag)) {
+    KeepComposeAndPublish(epoch, locationUpdates, holdFlag);
+  }
   return result;
 }
 

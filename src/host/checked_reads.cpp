@@ -161,12 +161,12 @@ bool HoldsName(const HeldName& held, uint32_t nameAddress) {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
     return _mm_cmpeq_epi8(block, _mm_load_si128(reinterpret_cast<const __m128i*>(held.text + at)));
   };
-  __m128i same = _mm_set1_epi8(-1);
-  for (uint32_t at = 0; at < last; at += 16) same = _mm_and_si128(same, sameBlock(at));
   // The bytes of the last block after the deciding ones do not count.
   const __m128i ignored = _mm_loadu_si128(
       reinterpret_cast<const __m128i*>(kTrailing + 16 - static_cast<int>(deciding - last)));
-  same = _mm_and_si128(same, _mm_or_si128(sameBlock(last), ignored));
+  __m128i same = _mm_or_si128(sameBlock(last), ignored);
+  // The whole blocks before it, counting down to the first: the count is the loop's only test.
+  for (uint32_t end = last; end != 0; end -= 16) same = _mm_and_si128(same, sameBlock(end - 16));
   return _mm_movemask_epi8(same) == 0xFFFF;
 }
 
